@@ -1,0 +1,17 @@
+// The command line shared by lrabench and its companion commands: exactly five integers,
+// runs numVars numConstraints numBlocks range, then the loop over runs.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "driver/parameters.h"
+#include "problem/problem.h"
+
+// What a command does with each generated problem.
+using RunAction = std::function<void(const Problem&)>;
+
+// Checks the parameters (status 2 with one line on standard error when a value is outside its
+// limits), then generates and hands over runs problems in turn. Status 0 after the last run;
+// a failed allocation ends with one line on standard error and status 1.
+int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action);

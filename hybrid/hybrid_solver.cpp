@@ -1,0 +1,86 @@
+#include "hybrid/hybrid_solver.h"
+
+#include <sys/time.h>
+
+namespace {
+
+// The elapsed time between two readings, added as (timer + ds) + dus * 1e-6; the
+// microsecond difference is negative when the seconds rolled over, and the sum is right.
+void addElapsed(double& timer, const timeval& t0, const timeval& t1) {
+    double ds = static_cast<double>(static_cast<long>(t1.tv_sec) - static_cast<long>(t0.tv_sec));
+    double dus =
+        static_cast<double>(static_cast<long>(t1.tv_usec) - static_cast<long>(t0.tv_usec));
+    timer = (timer + ds) + dus * 1e-6;
+}
+
+timeval now() {
+    timeval t;
+    gettimeofday(&t, nullptr);
+    return t;
+}
+
+}  // namespace
+
+HybridSolver::HybridSolver(const std::vector<std::string>& names, std::uint32_t firstSlack,
+                           CheckMode m)
+    : exactSimplex(names, firstSlack), floatSimplex(names), mode(m) {}
+
+void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
+    exactSimplex.addRow(i, expr);
+    if (mode == CheckMode::ExactOnly)
+        return;
+    LinearExpr<double> converted(expr.names);
+    for (std::size_t k = 0; k < converted.coeffs.size(); ++k)
+        converted.coeffs[k] = mpq_get_d(expr.coeffs[k].get_mpq_t());
+    floatSimplex.addRow(i, converted);
+}
+
+void HybridSolver::setLower(std::uint32_t i, const ExactBound& b) {
+    if (mode == CheckMode::Hybrid)
+        floatSimplex.setLower(i, toFloatLower(b));
+    exactSimplex.setLower(i, b);
+}
+
+void HybridSolver::setUpper(std::uint32_t i, const ExactBound& b) {
+    if (mode == CheckMode::Hybrid)
+        floatSimplex.setUpper(i, toFloatUpper(b));
+    exactSimplex.setUpper(i, b);
+}
+
+void HybridSolver::assertLower(std::uint32_t i, const ExactBound& b) {
+    if (mode == CheckMode::Hybrid)
+        floatSimplex.assertLower(i, toFloatLower(b));
+    exactSimplex.assertLower(i, b);
+}
+
+void HybridSolver::assertUpper(std::uint32_t i, const ExactBound& b) {
+    if (mode == CheckMode::Hybrid)
+        floatSimplex.assertUpper(i, toFloatUpper(b));
+    exactSimplex.assertUpper(i, b);
+}
+
+// Nothing is timed when the exact engine has nothing broken: it answers alone.
+bool HybridSolver::check() {
+    if (exactSimplex.broken.empty())
+        return exactSimplex.check();
+    timeval t0, t1;
+    if (mode == CheckMode::Hybrid) {
+        t0 = now();
+        floatSimplex.check();
+        t1 = now();
+        addElapsed(checkTimeF, t0, t1);
+
+        t0 = now();
+        {
+            std::vector<int> basis = floatSimplex.getBasis();
+            exactSimplex.setBasis(basis);
+        }
+        t1 = now();
+        addElapsed(transferTimeFtoQ, t0, t1);
+    }
+    t0 = now();
+    bool result = exactSimplex.check();
+    t1 = now();
+    addElapsed(checkTimeQ, t0, t1);
+    return result;
+}

@@ -1,0 +1,40 @@
+// The hybrid decision procedure: both engines receive every row and every bound (the float
+// engine converted to doubles, toward zero). A check lets the float engine search for a
+// basis, installs that basis in the exact engine, and lets the exact engine finish and
+// answer. The transfer goes one way only; the float engine keeps its own state throughout.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "simplex/simplex.h"
+
+// How a solver checks: the hybrid float-then-exact sequence, or the exact engine alone (the
+// baseline against which the hybrid is measured; the float engine then receives nothing).
+enum class CheckMode { Hybrid, ExactOnly };
+
+struct HybridSolver {
+    ExactSimplex exactSimplex;      // gives every answer; has alphaRows
+    FloatSimplex floatSimplex;      // searches for a basis; no alphaRows
+    double checkTimeQ = 0;          // seconds in the exact engine's checks
+    double checkTimeF = 0;          // seconds in the float engine's checks
+    double transferTimeFtoQ = 0;    // seconds exporting and installing float bases
+    CheckMode mode;                 // fixed at construction
+
+    // firstSlack is the number of problem variables.
+    HybridSolver(const std::vector<std::string>& names, std::uint32_t firstSlack,
+                 CheckMode mode = CheckMode::Hybrid);
+    HybridSolver(const HybridSolver&) = delete;
+    HybridSolver& operator=(const HybridSolver&) = delete;
+
+    // Row of basic variable i, for both engines.
+    void addRow(std::uint32_t i, const LinearExpr<Rational>& expr);
+    void setLower(std::uint32_t i, const ExactBound& b);
+    void setUpper(std::uint32_t i, const ExactBound& b);
+    void assertLower(std::uint32_t i, const ExactBound& b);
+    void assertUpper(std::uint32_t i, const ExactBound& b);
+    // Whether the bounds asserted so far are satisfiable together with the rows.
+    bool check();
+};

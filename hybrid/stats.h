@@ -1,0 +1,14 @@
+// Statistics: pivot counters of both engines and the three phase timers, in the stream's
+// default number formats.
+#pragma once
+
+#include <ostream>
+
+#include "hybrid/hybrid_solver.h"
+
+// "pivot: N, pivot+update: M"
+template <class Kind>
+void printCounters(const Simplex<Kind>& engine, std::ostream& os);
+
+// The float counters, the exact counters, then the timers, one line each.
+void printStats(const HybridSolver& solver, std::ostream& os);

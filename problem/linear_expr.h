@@ -1,0 +1,16 @@
+// A dense linear expression: coeffs[i] is the coefficient of variable i, zero when the
+// variable does not occur. The names vector is shared, never owned: copies copy the
+// coefficients deeply and only the pointer to the names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+template <class T>
+struct LinearExpr {
+    std::vector<T> coeffs;                        // one coefficient per name
+    const std::vector<std::string>* names;        // the names of the variables, not owned
+
+    // All coefficients zero, one per name.
+    explicit LinearExpr(const std::vector<std::string>* n) : coeffs(n->size(), T(0)), names(n) {}
+};

@@ -1,0 +1,48 @@
+// The benchmark instance: a conjunction of constraints expr < bound or expr <= bound over the
+// problem variables, cut into consecutive blocks that are asserted one after the other.
+//
+// Variables 0 .. numVars-1 are the problem variables; variable numVars + k is the slack
+// variable of constraint k, named "delta" followed by k + 1. Every constraint's expression
+// points to the problem's names vector, and so do the solvers built over it: a Problem is
+// never copied or moved once generated.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "numbers/rational.h"
+#include "problem/linear_expr.h"
+
+// Name of problem variable i: a letter, then i / 26 in decimal once i > 25 (a, z, a1, z26).
+std::string varName(std::uint32_t i);
+
+struct Constraint {
+    LinearExpr<Rational> expr;  // left-hand side over all variables; zero at the slacks
+    bool strict;                // true: expr < bound; false: expr <= bound
+    Rational bound;             // right-hand side
+
+    Constraint(const std::vector<std::string>* names, bool s, const Rational& b)
+        : expr(names), strict(s), bound(b) {}
+};
+
+struct Problem {
+    std::vector<std::string> names;          // problem variables, then one slack per constraint
+    std::vector<Constraint> constraints;     // in generation order
+    std::vector<std::uint32_t> blockSizes;   // constraints per block, adding up to the total
+    std::uint32_t numVars;                   // problem variables, slacks not counted
+
+    Problem(const Problem&) = delete;
+    Problem& operator=(const Problem&) = delete;
+
+private:
+    Problem(std::uint32_t numVars, std::uint32_t numConstraints, std::uint32_t numBlocks,
+            std::int32_t range);
+    friend Problem generate(std::uint32_t, std::uint32_t, std::uint32_t, std::int32_t);
+};
+
+// Builds a random problem from the C library's rand(), which nothing in the program seeds.
+// Defined only for range >= 1 and 1 <= numBlocks <= numConstraints (numBlocks = 1 when
+// numConstraints = 0); callers check the limits first.
+Problem generate(std::uint32_t numVars, std::uint32_t numConstraints, std::uint32_t numBlocks,
+                 std::int32_t range);

@@ -1,0 +1,7 @@
+#include "simplex/basis_impl.h"
+#include "simplex/bounds_impl.h"
+#include "simplex/check_impl.h"
+#include "simplex/pivot_impl.h"
+#include "simplex/tableau_impl.h"
+
+template struct Simplex<ExactKind>;
