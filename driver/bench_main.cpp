@@ -1,5 +1,6 @@
 #include "driver/bench_main.h"
 
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -21,4 +22,18 @@ int runBenchmark(const std::string& program, const char* const texts[5],
         return 1;
     }
     return 0;
+}
+
+int commandMain(const std::vector<const char*>& args, const std::string& program,
+                const char* help, const RunAction& action) {
+    if (args.size() == 1 && (std::strcmp(args[0], "--help") == 0 || std::strcmp(args[0], "-h") == 0)) {
+        std::cout << help;
+        return 0;
+    }
+    if (args.size() != 5) {
+        std::cerr << "usage: " << program
+                  << " runs numVars numConstraints numBlocks range (see --help)" << std::endl;
+        return 2;
+    }
+    return runBenchmark(program, args.data(), action);
 }

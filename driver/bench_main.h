@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "driver/parameters.h"
 #include "problem/problem.h"
@@ -15,3 +16,9 @@ using RunAction = std::function<void(const Problem&)>;
 // limits), then generates and hands over runs problems in turn. Status 0 after the last run;
 // a failed allocation ends with one line on standard error and status 1.
 int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action);
+
+// The command line of a companion command: "--help" (or "-h") alone prints help on standard
+// output (status 0); any count other than five arguments prints a usage line on standard
+// error (status 2); otherwise runBenchmark. args excludes the program name.
+int commandMain(const std::vector<const char*>& args, const std::string& program,
+                const char* help, const RunAction& action);

@@ -1,0 +1,56 @@
+#include "problem/smtlib.h"
+
+namespace {
+
+// Integers as SMT-LIB 2 writes them: 5, or (- 5) for a negative one.
+void writeInteger(std::ostream& os, const Rational& value) {
+    if (sgn(value) < 0)
+        os << "(- " << Rational(-value) << ')';
+    else
+        os << value;
+}
+
+// 0 for an empty sum, the term alone for one term, else (+ t1 t2 ...).
+void writeSum(std::ostream& os, const LinearExpr<Rational>& e) {
+    std::size_t terms = 0;
+    for (const Rational& c : e.coeffs)
+        terms += sgn(c) != 0;
+    if (terms == 0) {
+        os << '0';
+        return;
+    }
+    if (terms > 1)
+        os << "(+";
+    for (std::size_t i = 0; i < e.coeffs.size(); ++i) {
+        if (sgn(e.coeffs[i]) == 0)
+            continue;
+        if (terms > 1)
+            os << ' ';
+        os << "(* ";
+        writeInteger(os, e.coeffs[i]);
+        os << ' ' << (*e.names)[i] << ')';
+    }
+    if (terms > 1)
+        os << ')';
+}
+
+}  // namespace
+
+void writeSmtLib(std::ostream& os, const Problem& problem) {
+    os << "(set-logic QF_LRA)\n";
+    for (std::uint32_t i = 0; i < problem.numVars; ++i)
+        os << "(declare-fun " << problem.names[i] << " () Real)\n";
+    std::size_t k = 0;
+    for (std::uint32_t size : problem.blockSizes) {
+        for (std::uint32_t n = 0; n < size; ++n, ++k) {
+            const Constraint& c = problem.constraints[k];
+            os << "(assert (" << (c.strict ? "<" : "<=") << ' ';
+            writeSum(os, c.expr);
+            os << ' ';
+            writeInteger(os, c.bound);
+            os << "))\n";
+        }
+        os << "(check-sat)\n";
+    }
+    os << "(exit)\n";
+}

@@ -1,0 +1,2 @@
+#!/usr/bin/env bash
+echo "memcheck: not yet built"

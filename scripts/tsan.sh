@@ -1,0 +1,2 @@
+#!/usr/bin/env bash
+echo "tsan: not yet built"

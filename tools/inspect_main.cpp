@@ -1,0 +1,41 @@
+// lrabench-inspect runs numVars numConstraints numBlocks range
+//
+// The benchmark with everything in view: for every run, the generated problem in its text
+// form, then after every block's result line the complete state of the solver.
+#include <iostream>
+
+#include "driver/bench_main.h"
+#include "driver/run_problem.h"
+#include "problem/print.h"
+
+namespace {
+
+const char* const help =
+    "usage: lrabench-inspect runs numVars numConstraints numBlocks range\n"
+    "\n"
+    "Runs the same benchmark as lrabench, with the same arguments and the same problems,\n"
+    "and shows what the solver does. For every run it writes to standard output:\n"
+    "  - the generated problem: the number of blocks, then each block in braces, one\n"
+    "    constraint per line as a prefix expression, e.g. (< (+ (* 3 a)(* -2 c))5);\n"
+    "  - for every block, the result line (true or false) and then the state of both\n"
+    "    engines after that block's check: each variable's row or 'is nonbasic', every\n"
+    "    bound and value as an epsilon number, the broken variables and the two flags.\n"
+    "The pivot counters and phase times go to standard error, as with lrabench.\n"
+    "\n"
+    "  runs            problems to generate and solve (0 or more)\n"
+    "  numVars         problem variables per problem\n"
+    "  numConstraints  constraints per problem\n"
+    "  numBlocks       checks per problem, 1 to numConstraints (1 when there are none)\n"
+    "  range           coefficients and bounds lie between -(range-1) and range-1\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RunOptions options;
+    options.stateDump = &std::cout;
+    return commandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-inspect", help,
+                       [&](const Problem& p) {
+                           std::cout << p;
+                           runProblem(p, options);
+                       });
+}
