@@ -63,7 +63,7 @@ struct ExactKind {
     using Value = EpsValue<Rational>;
     using Bound = ExactBound;
     struct Scratch {
-        Rational product;
+        mpz_class numerator, denominator, term, gcd;
     };
     // Allocated once per thread and reused by every product that thread computes.
     static Scratch& threadScratch() {
@@ -116,11 +116,29 @@ struct ExactKind {
         mpq_mul(out.get_mpq_t(), a.get_mpq_t(), x.get_mpq_t());
         mpq_neg(out.get_mpq_t(), out.get_mpq_t());
     }
+    // acc = acc + y * x as one fraction (an*yd*xd + yn*xn*ad) / (ad*yd*xd), brought to lowest
+    // terms with a single gcd; cheaper than a reduced product followed by a reduced sum.
     static void addProduct(Rational& acc, const Rational& y, const Rational& x, Scratch& s) {
         if (sgn(x) == 0 || sgn(y) == 0)
             return;
-        mpq_mul(s.product.get_mpq_t(), y.get_mpq_t(), x.get_mpq_t());
-        mpq_add(acc.get_mpq_t(), acc.get_mpq_t(), s.product.get_mpq_t());
+        mpz_ptr an = mpq_numref(acc.get_mpq_t());
+        mpz_ptr ad = mpq_denref(acc.get_mpq_t());
+        mpz_srcptr yn = mpq_numref(y.get_mpq_t());
+        mpz_srcptr yd = mpq_denref(y.get_mpq_t());
+        mpz_srcptr xn = mpq_numref(x.get_mpq_t());
+        mpz_srcptr xd = mpq_denref(x.get_mpq_t());
+        mpz_ptr num = s.numerator.get_mpz_t();
+        mpz_ptr den = s.denominator.get_mpz_t();
+        mpz_ptr term = s.term.get_mpz_t();
+        mpz_ptr g = s.gcd.get_mpz_t();
+        mpz_mul(den, yd, xd);
+        mpz_mul(num, an, den);
+        mpz_mul(term, yn, xn);
+        mpz_addmul(num, term, ad);
+        mpz_mul(den, den, ad);
+        mpz_gcd(g, num, den);
+        mpz_divexact(an, num, g);
+        mpz_divexact(ad, den, g);
     }
     static void setZero(Rational& x) {
         if (sgn(x) != 0)
