@@ -6,9 +6,12 @@
 // which gives the identical result without the work.
 #pragma once
 
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "numbers/exact_bound.h"
+#include "simplex/exact_row_scale.h"
 
 struct FloatKind {
     using Number = double;
@@ -56,6 +59,20 @@ struct FloatKind {
     // acc = acc + y * x
     static void addProduct(double& acc, double y, double x, Scratch&) { acc = acc + y * x; }
     static void setZero(double& x) { x = 0.0; }
+
+    // The float row update keeps nothing between pivots.
+    struct RowScale {};
+    static void noteAddedRow(RowScale&, const std::vector<double>&, bool) {}
+    static void preparePivot(RowScale&, std::uint32_t, const double&, const double*,
+                             const std::vector<std::uint32_t>&, const double*, std::uint32_t) {}
+    static void finishPivot(RowScale&) {}
+    // target[j] = target[j] + y * source[j] for j in columns
+    template <class Columns>
+    static void addMultiple(const RowScale&, bool, double* target, double y,
+                            const double* source, const Columns& columns, Scratch&) {
+        for (std::uint32_t j : columns)
+            target[j] = target[j] + y * source[j];
+    }
 };
 
 struct ExactKind {
@@ -64,6 +81,7 @@ struct ExactKind {
     using Bound = ExactBound;
     struct Scratch {
         mpz_class numerator, denominator, term, gcd;
+        ExactScaleScratch scaled;
     };
     // Allocated once per thread and reused by every product that thread computes.
     static Scratch& threadScratch() {
@@ -143,5 +161,33 @@ struct ExactKind {
     static void setZero(Rational& x) {
         if (sgn(x) != 0)
             mpq_set_ui(x.get_mpq_t(), 0, 1);
+    }
+
+    // Row updates go through the basis determinant while it is known (exact_row_scale.h).
+    using RowScale = ExactRowScale;
+    static void noteAddedRow(RowScale& scale, const std::vector<Rational>& coeffs,
+                             bool wasBasic) {
+        ::noteAddedRow(scale, coeffs, wasBasic);
+    }
+    static void preparePivot(RowScale& scale, std::uint32_t numVars, const Rational& a,
+                             const Rational* rowC, const std::vector<std::uint32_t>& columns,
+                             const Rational* alphaC, std::uint32_t alphaCount) {
+        prepareScaledPivot(scale, numVars, a, rowC, columns, alphaC, alphaCount);
+    }
+    static void finishPivot(RowScale& scale) { finishScaledPivot(scale); }
+    // target[j] = target[j] + y * source[j] for j in columns; alpha selects the multiplier
+    // row's scaled entries.
+    template <class Columns>
+    static void addMultiple(const RowScale& scale, bool alpha, Rational* target,
+                            const Rational& y, const Rational* source, const Columns& columns,
+                            Scratch& s) {
+        if (scale.active) {
+            addScaledMultiple(target, y, columns,
+                              alpha ? scale.scaledAlpha.data() : scale.scaledRow.data(), scale,
+                              s.scaled);
+            return;
+        }
+        for (std::uint32_t j : columns)
+            addProduct(target[j], y, source[j], s);
     }
 };

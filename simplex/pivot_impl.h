@@ -10,6 +10,8 @@
 
 #include <omp.h>
 
+#include <ranges>
+
 #include "simplex/simplex.h"
 
 namespace simplex_detail {
@@ -60,12 +62,11 @@ void updateBasicRows(const RowUpdateTask<Kind>* task) {
         const Number& y = rowB[c];
         if (Kind::isZero(y))
             continue;
-        for (std::uint32_t j : nonbasic)
-            Kind::addProduct(rowB[j], y, rowC[j], scratch);
+        Kind::addMultiple(e.rowScale, false, rowB, y, rowC, nonbasic, scratch);
         if (alphaC) {
             Number* alphaB = (*e.alphaRows)[b].coeffs.data();
-            for (std::uint32_t k = 0; k < e.alphaCount; ++k)
-                Kind::addProduct(alphaB[k], y, alphaC[k], scratch);
+            Kind::addMultiple(e.rowScale, true, alphaB, y, alphaC,
+                              std::views::iota(0u, e.alphaCount), scratch);
         }
         Kind::setZero(rowB[c]);
     }
@@ -102,9 +103,13 @@ void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c) {
     for (std::uint32_t i = 0; i < numVars; ++i)
         (basic.contains(i) ? basicList : nonbasicList).push_back(i);
 
+    const bool withAlpha = alphaRows && alphaCount != 0;
+    Kind::preparePivot(rowScale, numVars, rows[r].coeffs[c], rows[c].coeffs.data(), nonbasicList,
+                       withAlpha ? (*alphaRows)[c].coeffs.data() : nullptr, alphaCount);
     simplex_detail::RowUpdateTask<Kind> task{this, c, &basicList, &nonbasicList};
 #pragma omp parallel
     simplex_detail::updateBasicRows(&task);
+    Kind::finishPivot(rowScale);
 
     ++pivotCount;
 }

@@ -54,6 +54,7 @@ struct Simplex {
     IndexSet broken;                                 // work list of the check loop
     std::uint32_t pivotUpdateCount = 0;              // calls of pivotAndUpdate
     std::uint32_t pivotCount = 0;                    // calls of pivot, by anyone
+    typename Kind::RowScale rowScale;                // what speeds up the row updates
 
     // An engine over names, without alphaRows.
     explicit Simplex(const std::vector<std::string>& names);
