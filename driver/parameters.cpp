@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -13,68 +15,63 @@ namespace {
 constexpr double exactEntryBytes = 64;
 constexpr double floatEntryBytes = 8;
 
-struct Limit {
-    const char* name;
-    long low;
-    long high;
+// A converted argument: its value, and its text for messages when strtol saturated.
+struct Argument {
+    long value;
+    std::string shown;
 };
 
-bool within(const Limit& limit, long value, const std::string& program, std::ostream& err,
-            const std::string& what) {
-    if (value >= limit.low && value <= limit.high)
+Argument convert(const char* text) {
+    errno = 0;
+    long value = std::strtol(text, nullptr, 10);
+    std::string shown = errno == ERANGE ? std::string(text) : std::to_string(value);
+    return Argument{value, shown};
+}
+
+// Writes one line naming the parameter, its value and the limit when value is outside
+// [low, high]; limit says the limit in words.
+bool within(const char* name, const Argument& a, long low, long high, const std::string& limit,
+            const std::string& program, std::ostream& err) {
+    if (a.value >= low && a.value <= high)
         return true;
-    err << program << ": " << limit.name << " is " << value << ", but it must lie between "
-        << what << std::endl;
+    err << program << ": " << name << " is " << a.shown << ", but it must lie between " << limit
+        << std::endl;
     return false;
 }
 
-std::string range(long low, long high) {
-    std::ostringstream s;
-    s << low << " and " << high;
-    return s.str();
+std::string between(long low, long high) {
+    return std::to_string(low) + " and " + std::to_string(high);
 }
 
 }  // namespace
 
 bool parseParams(const char* const texts[5], BenchParams& params, const std::string& program,
                  std::ostream& err) {
-    long value[5];
+    Argument a[5];
     for (int k = 0; k < 5; ++k)
-        value[k] = std::strtol(texts[k], nullptr, 10);
+        a[k] = convert(texts[k]);
     const long maxUnsigned = std::numeric_limits<std::uint32_t>::max();
     const long maxSigned = std::numeric_limits<std::int32_t>::max();
-
-    const Limit runs{"runs", 0, maxUnsigned};
-    const Limit vars{"numVars", 0, maxUnsigned};
-    const Limit constraints{"numConstraints", 0, maxUnsigned};
-    if (!within(runs, value[0], program, err, range(runs.low, runs.high)) ||
-        !within(vars, value[1], program, err, range(vars.low, vars.high)) ||
-        !within(constraints, value[2], program, err, range(constraints.low, constraints.high)))
+    const long m = a[2].value;
+    const std::string blockLimit =
+        m == 0 ? std::string("1 and 1 when numConstraints is 0")
+               : "1 and numConstraints (" + std::to_string(m) + ")";
+    if (!within("runs", a[0], 0, maxUnsigned, between(0, maxUnsigned), program, err) ||
+        !within("numVars", a[1], 0, maxUnsigned, between(0, maxUnsigned), program, err) ||
+        !within("numConstraints", a[2], 0, maxUnsigned, between(0, maxUnsigned), program, err) ||
+        !within("numBlocks", a[3], 1, m == 0 ? 1 : m, blockLimit, program, err) ||
+        !within("range", a[4], 1, maxSigned, between(1, maxSigned), program, err))
         return false;
-    const long m = value[2];
-    if (m == 0) {
-        const Limit blocks{"numBlocks", 1, 1};
-        if (!within(blocks, value[3], program, err, "1 and 1 when numConstraints is 0"))
-            return false;
-    } else {
-        const Limit blocks{"numBlocks", 1, m};
-        if (!within(blocks, value[3], program, err,
-                    "1 and numConstraints (" + std::to_string(m) + ")"))
-            return false;
-    }
-    const Limit rangeLimit{"range", 1, maxSigned};
-    if (!within(rangeLimit, value[4], program, err, range(1, maxSigned)))
-        return false;
-    if (value[1] + m > maxUnsigned) {
-        err << program << ": numVars + numConstraints is " << value[1] + m
+    if (a[1].value + m > maxUnsigned) {
+        err << program << ": numVars + numConstraints is " << a[1].value + m
             << ", but it must not exceed " << maxUnsigned << std::endl;
         return false;
     }
-    params.runs = static_cast<std::uint32_t>(value[0]);
-    params.numVars = static_cast<std::uint32_t>(value[1]);
+    params.runs = static_cast<std::uint32_t>(a[0].value);
+    params.numVars = static_cast<std::uint32_t>(a[1].value);
     params.numConstraints = static_cast<std::uint32_t>(m);
-    params.numBlocks = static_cast<std::uint32_t>(value[3]);
-    params.range = static_cast<std::int32_t>(value[4]);
+    params.numBlocks = static_cast<std::uint32_t>(a[3].value);
+    params.range = static_cast<std::int32_t>(a[4].value);
 
     // Only a run that will happen needs memory.
     double need = estimatedBytes(params.numVars, params.numConstraints);
