@@ -35,28 +35,28 @@ void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
     floatSimplex.addRow(i, converted);
 }
 
-void HybridSolver::setLower(std::uint32_t i, const ExactBound& b) {
+// The float engine first, with the bound converted for its slot, then the exact engine.
+void HybridSolver::mirrorBound(std::uint32_t i, const ExactBound& b, bool lowerSlot,
+                               FloatBoundOperation onFloat, ExactBoundOperation onExact) {
     if (mode == CheckMode::Hybrid)
-        floatSimplex.setLower(i, toFloatLower(b));
-    exactSimplex.setLower(i, b);
+        (floatSimplex.*onFloat)(i, lowerSlot ? toFloatLower(b) : toFloatUpper(b));
+    (exactSimplex.*onExact)(i, b);
+}
+
+void HybridSolver::setLower(std::uint32_t i, const ExactBound& b) {
+    mirrorBound(i, b, true, &FloatSimplex::setLower, &ExactSimplex::setLower);
 }
 
 void HybridSolver::setUpper(std::uint32_t i, const ExactBound& b) {
-    if (mode == CheckMode::Hybrid)
-        floatSimplex.setUpper(i, toFloatUpper(b));
-    exactSimplex.setUpper(i, b);
+    mirrorBound(i, b, false, &FloatSimplex::setUpper, &ExactSimplex::setUpper);
 }
 
 void HybridSolver::assertLower(std::uint32_t i, const ExactBound& b) {
-    if (mode == CheckMode::Hybrid)
-        floatSimplex.assertLower(i, toFloatLower(b));
-    exactSimplex.assertLower(i, b);
+    mirrorBound(i, b, true, &FloatSimplex::assertLower, &ExactSimplex::assertLower);
 }
 
 void HybridSolver::assertUpper(std::uint32_t i, const ExactBound& b) {
-    if (mode == CheckMode::Hybrid)
-        floatSimplex.assertUpper(i, toFloatUpper(b));
-    exactSimplex.assertUpper(i, b);
+    mirrorBound(i, b, false, &FloatSimplex::assertUpper, &ExactSimplex::assertUpper);
 }
 
 // Nothing is timed when the exact engine has nothing broken: it answers alone.

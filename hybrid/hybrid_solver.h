@@ -37,4 +37,10 @@ struct HybridSolver {
     void assertUpper(std::uint32_t i, const ExactBound& b);
     // Whether the bounds asserted so far are satisfiable together with the rows.
     bool check();
+
+private:
+    using FloatBoundOperation = void (FloatSimplex::*)(std::uint32_t, const EpsValue<double>&);
+    using ExactBoundOperation = void (ExactSimplex::*)(std::uint32_t, const ExactBound&);
+    void mirrorBound(std::uint32_t i, const ExactBound& b, bool lowerSlot,
+                     FloatBoundOperation onFloat, ExactBoundOperation onExact);
 };
