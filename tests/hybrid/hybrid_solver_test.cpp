@@ -1,0 +1,255 @@
+// The hybrid solver: rows and bounds reach both engines (the float one truncated toward zero),
+// a check with nothing broken in the exact engine is answered by it alone and untimed, and the
+// answer of a full check is always the exact engine's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hybrid/dump.h"
+#include "hybrid/hybrid_solver.h"
+#include "problem/print.h"
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+
+ExactBound finiteBound(const Rational& real, const Rational& eps = 0) {
+    return ExactBound(EpsValue<Rational>(real, eps), false);
+}
+
+// An absent bound whose value part holds something else: only the flag may count.
+ExactBound absentWithValue(const Rational& real) {
+    return ExactBound(EpsValue<Rational>(real, -1), true);
+}
+
+LinearExpr<Rational> row(const std::vector<std::string>& names,
+                         const std::vector<Rational>& coeffs) {
+    LinearExpr<Rational> r(&names);
+    for (std::size_t k = 0; k < coeffs.size(); ++k)
+        r.coeffs[k] = coeffs[k];
+    return r;
+}
+
+// The double next to q on the side of zero (q itself when it is a double), found by exact
+// comparisons alone.
+double towardZero(const Rational& q) {
+    const double away = sgn(q) < 0 ? -inf : inf;
+    const Rational magnitude = abs(q);
+    double d = q.get_num().get_d() / q.get_den().get_d();
+    while (abs(Rational(d)) > magnitude)
+        d = std::nextafter(d, 0.0);
+    while (abs(Rational(std::nextafter(d, away))) <= magnitude)
+        d = std::nextafter(d, away);
+    return d;
+}
+
+template <class X>
+std::string text(const X& x) {
+    std::ostringstream os;
+    os << x;
+    return os.str();
+}
+
+void expectTimersZero(const HybridSolver& s) {
+    EXPECT_EQ(s.checkTimeF, 0.0);
+    EXPECT_EQ(s.transferTimeFtoQ, 0.0);
+    EXPECT_EQ(s.checkTimeQ, 0.0);
+}
+
+TEST(HybridSolver, AddRowMakesTheSlackBasicInBothEngines) {
+    const std::vector<std::string> names{"a", "b", "c", "delta1"};
+    HybridSolver s(names, 3);
+    const std::vector<Rational> coeffs{Rational(1, 3), Rational(-1, 3), Rational(7, 2), 0};
+    s.addRow(3, row(names, coeffs));
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(s.exactSimplex.basic.contains(i), i == 3);
+        EXPECT_EQ(s.floatSimplex.basic.contains(i), i == 3);
+        EXPECT_EQ(s.exactSimplex.rows[3].coeffs[i], coeffs[i]);
+        EXPECT_EQ(s.floatSimplex.rows[3].coeffs[i], towardZero(coeffs[i]));
+    }
+    EXPECT_LT(Rational(s.floatSimplex.rows[3].coeffs[0]), Rational(1, 3));
+    EXPECT_GT(Rational(s.floatSimplex.rows[3].coeffs[1]), Rational(-1, 3));
+    EXPECT_EQ(s.floatSimplex.rows[3].names, &names);
+    ASSERT_TRUE(s.exactSimplex.alphaRows);
+    EXPECT_EQ(text((*s.exactSimplex.alphaRows)[3]), "(+ (* 1 alpha0))");
+    EXPECT_FALSE(s.floatSimplex.alphaRows);
+    EXPECT_TRUE(s.exactSimplex.broken.empty());
+    EXPECT_TRUE(s.floatSimplex.broken.empty());
+}
+
+// Every bound operation on the basic slack of a fresh solver: the exact engine gets the bound
+// itself, the float engine its conversion by slot. Absent bounds become infinities whatever
+// their value part holds.
+TEST(HybridSolver, BoundsReachTheFloatEngineConverted) {
+    enum Op { SetLower, SetUpper, AssertLower, AssertUpper };
+    struct Case {
+        const char* name;
+        Op op;
+        ExactBound bound;
+        EpsValue<double> expectedFloat;
+    };
+    const Case cases[] = {
+        {"1/3 upper: largest double not above", AssertUpper, finiteBound(Rational(1, 3)),
+         {towardZero(Rational(1, 3)), 0.0}},
+        {"-1/3 upper, strict: smallest double not below", AssertUpper,
+         finiteBound(Rational(-1, 3), -1), {towardZero(Rational(-1, 3)), -1.0}},
+        {"-1/3 lower", AssertLower, finiteBound(Rational(-1, 3)),
+         {towardZero(Rational(-1, 3)), 0.0}},
+        {"strict 7 by setUpper", SetUpper, finiteBound(7, -1), {7.0, -1.0}},
+        {"1/3 eps by setLower", SetLower, finiteBound(2, Rational(1, 3)),
+         {2.0, towardZero(Rational(1, 3))}},
+        {"absent upper by setUpper", SetUpper, absentWithValue(-5), {inf, 0.0}},
+        {"absent lower by setLower", SetLower, absentWithValue(5), {-inf, 0.0}},
+    };
+    const std::vector<std::string> names{"a", "delta1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HybridSolver s(names, 1);
+        s.addRow(1, row(names, {1}));
+        switch (c.op) {
+        case SetLower: s.setLower(1, c.bound); break;
+        case SetUpper: s.setUpper(1, c.bound); break;
+        case AssertLower: s.assertLower(1, c.bound); break;
+        case AssertUpper: s.assertUpper(1, c.bound); break;
+        }
+        const bool lowerSlot = c.op == SetLower || c.op == AssertLower;
+        const EpsValue<double>& f = lowerSlot ? s.floatSimplex.lower[1] : s.floatSimplex.upper[1];
+        const ExactBound& e = lowerSlot ? s.exactSimplex.lower[1] : s.exactSimplex.upper[1];
+        EXPECT_EQ(f.real, c.expectedFloat.real);
+        EXPECT_EQ(f.eps, c.expectedFloat.eps);
+        EXPECT_EQ(e.infinite, c.bound.infinite);
+        EXPECT_TRUE(e.value == c.bound.value);
+    }
+    EXPECT_LT(Rational(towardZero(Rational(1, 3))), Rational(1, 3));
+    EXPECT_GT(Rational(std::nextafter(towardZero(Rational(1, 3)), 1.0)), Rational(1, 3));
+    EXPECT_GT(Rational(towardZero(Rational(-1, 3))), Rational(-1, 3));
+    EXPECT_LT(Rational(std::nextafter(towardZero(Rational(-1, 3)), -1.0)), Rational(-1, 3));
+}
+
+// An absent bound given to an assert changes nothing in either engine, on a basic and on a
+// nonbasic variable, even on top of finite bounds and with a value part that would tighten.
+TEST(HybridSolver, AssertingAnAbsentBoundHasNoEffect) {
+    const std::vector<std::string> names{"a", "delta1"};
+    HybridSolver s(names, 1);
+    s.addRow(1, row(names, {2}));
+    s.assertLower(0, finiteBound(1));
+    s.assertUpper(1, finiteBound(9, -1));
+    const std::string before = text(s);
+    s.assertUpper(0, absentWithValue(-5));
+    s.assertLower(0, absentWithValue(5));
+    s.assertUpper(1, absentWithValue(-5));
+    s.assertLower(1, absentWithValue(5));
+    EXPECT_EQ(text(s), before);
+    EXPECT_EQ(s.floatSimplex.upper[0].real, inf);
+    EXPECT_EQ(s.floatSimplex.lower[1].real, -inf);
+}
+
+// The exact engine sees 0 <= 10^-400 - epsilon and has nothing broken; the float engine,
+// whose bound truncates to (0, -1), has delta1 broken and would pivot if it ran.
+TEST(HybridSolver, EarlyExitRunsNothingButTheExactCheck) {
+    const std::vector<std::string> names{"a", "delta1"};
+    HybridSolver s(names, 1);
+    s.addRow(1, row(names, {1}));
+    mpz_class tenTo400;
+    mpz_ui_pow_ui(tenTo400.get_mpz_t(), 10, 400);
+    s.assertUpper(1, finiteBound(Rational(mpz_class(1), tenTo400), -1));
+    ASSERT_TRUE(s.exactSimplex.broken.empty());
+    ASSERT_TRUE(s.floatSimplex.broken.contains(1));
+
+    EXPECT_TRUE(s.check());
+    expectTimersZero(s);
+    EXPECT_EQ(s.floatSimplex.pivotCount, 0u);
+    EXPECT_EQ(s.floatSimplex.pivotUpdateCount, 0u);
+    EXPECT_EQ(s.exactSimplex.pivotCount, 0u);
+    EXPECT_TRUE(s.floatSimplex.broken.contains(1));
+    EXPECT_TRUE(s.floatSimplex.basic.contains(1));
+}
+
+// names a, delta1, delta2; delta1 = -a <= 0 and delta2 = 2a < -2, worked by hand. The float
+// check makes delta2 leave for a (a = delta2 / 2 = (-1, -1/2)), then finds delta1 = (1, 1/2)
+// above 0 with delta2 stuck on its upper bound: a conflict. The exact engine installs that
+// basis by one exchange, puts delta2 on its bound and finds the same conflict without a pivot
+// of its own. A second check then takes the early exit: nothing is broken any more.
+TEST(HybridSolver, FullCheckWorkedByHand) {
+    const std::vector<std::string> names{"a", "delta1", "delta2"};
+    HybridSolver s(names, 1);
+    s.addRow(1, row(names, {-1}));
+    s.addRow(2, row(names, {2}));
+    s.assertUpper(1, finiteBound(0));
+    s.assertUpper(2, finiteBound(-2, -1));
+    EXPECT_FALSE(s.check());
+    const std::string afterFirst =
+        "FLOAT SIMPLEX:a = (+ (* 0.5 delta2))\n"
+        "delta1 = (+ (* -0.5 delta2))\n"
+        "delta2 is nonbasic\n"
+        "-inf <= (a = (+ -1 (* -0.5 epsilon))) <= inf\n"
+        "-inf <= (delta1 = (+ 1 (* 0.5 epsilon))) <= 0\n"
+        "-inf <= (delta2 = (+ -2 (* -1 epsilon))) <= (+ -2 (* -1 epsilon))\n"
+        "broken variables:\n"
+        "is being relaxed: false\n"
+        "is satisfied: false\n"
+        "EXACT SIMPLEX:a = (+ (* 1/2 delta2)) [(+ (* -1/2 alpha1))]\n"
+        "delta1 = (+ (* -1/2 delta2)) [(+ (* 1 alpha0)(* 1/2 alpha1))]\n"
+        "delta2 is nonbasic\n"
+        "-INF <= (a = (+ -1 (* -1/2 epsilon))) <= +INF\n"
+        "-INF <= (delta1 = (+ 1 (* 1/2 epsilon))) <= 0\n"
+        "-INF <= (delta2 = (+ -2 (* -1 epsilon))) <= (+ -2 (* -1 epsilon))\n"
+        "broken variables:\n"
+        "is being relaxed: false\n"
+        "is satisfied: false\n";
+    EXPECT_EQ(text(s), afterFirst);
+    EXPECT_EQ(s.floatSimplex.pivotCount, 1u);
+    EXPECT_EQ(s.floatSimplex.pivotUpdateCount, 1u);
+    EXPECT_EQ(s.exactSimplex.pivotCount, 1u);
+    EXPECT_EQ(s.exactSimplex.pivotUpdateCount, 0u);
+
+    const double timeF = s.checkTimeF, timeT = s.transferTimeFtoQ, timeQ = s.checkTimeQ;
+    EXPECT_FALSE(s.check());
+    EXPECT_EQ(s.checkTimeF, timeF);
+    EXPECT_EQ(s.transferTimeFtoQ, timeT);
+    EXPECT_EQ(s.checkTimeQ, timeQ);
+    EXPECT_EQ(text(s), afterFirst);
+}
+
+// Bounds on s = x that the conversion to doubles squeezes together: q1 = 1/3 + 10^-30 and 1/3
+// become the same double d. Strict (q1, -1) above 1/3 is feasible exactly but (d, -1) lies
+// below (d, 0) in doubles; q1 as lower with 1/3 as upper conflicts exactly but not in doubles.
+TEST(HybridSolver, FullCheckAnswersWhatTheExactEngineSays) {
+    mpz_class tenTo30;
+    mpz_ui_pow_ui(tenTo30.get_mpz_t(), 10, 30);
+    const Rational third(1, 3);
+    const Rational q1 = third + Rational(mpz_class(1), tenTo30);
+    ASSERT_EQ(towardZero(q1), towardZero(third));
+    struct Case {
+        const char* name;
+        ExactBound lower, upper;
+        bool exactAnswer;
+    };
+    const Case cases[] = {
+        {"float conflict, exact feasible", finiteBound(third), finiteBound(q1, -1), true},
+        {"float feasible, exact conflict", finiteBound(q1), finiteBound(third), false},
+    };
+    const std::vector<std::string> names{"x", "s"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HybridSolver h(names, 1);
+        h.addRow(1, row(names, {1}));
+        h.assertLower(1, c.lower);
+        h.assertUpper(1, c.upper);
+        ASSERT_FALSE(h.exactSimplex.broken.empty());
+        EXPECT_EQ(h.check(), c.exactAnswer);
+        EXPECT_EQ(h.floatSimplex.check(), !c.exactAnswer);
+        EXPECT_EQ(h.exactSimplex.satisfied, c.exactAnswer);
+        if (c.exactAnswer) {
+            EXPECT_TRUE(h.exactSimplex.values[1] == EpsValue<Rational>(third, 0));
+        }
+    }
+}
+
+}  // namespace
