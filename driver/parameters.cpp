@@ -10,9 +10,10 @@
 
 namespace {
 
-// One entry of a dense exact tableau: the mpq_t itself and the heap limb of its denominator,
-// with the allocator's overhead.
-constexpr double exactEntryBytes = 64;
+// One entry of a dense exact tableau at its smallest: the mpq_t itself and the heap limbs of
+// its numerator and denominator, with the allocator's overhead (measured: 96 bytes). Entries
+// grow as pivots make their numbers longer, so this is a floor, not a forecast.
+constexpr double exactEntryBytes = 96;
 constexpr double floatEntryBytes = 8;
 
 // A converted argument: its value, and its text for messages when strtol saturated.

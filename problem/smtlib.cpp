@@ -2,12 +2,19 @@
 
 namespace {
 
-// Integers as SMT-LIB 2 writes them: 5, or (- 5) for a negative one.
-void writeInteger(std::ostream& os, const Rational& value) {
-    if (sgn(value) < 0)
-        os << "(- " << Rational(-value) << ')';
+// A number as SMT-LIB 2 writes it: 5, (- 5) for a negative integer, and (/ 5 2) or
+// (- (/ 5 2)) for a fraction. Generated problems hold integers only.
+void writeNumber(std::ostream& os, const Rational& value) {
+    const bool negative = sgn(value) < 0;
+    const mpz_class numerator = abs(value.get_num());
+    if (negative)
+        os << "(- ";
+    if (value.get_den() == 1)
+        os << numerator;
     else
-        os << value;
+        os << "(/ " << numerator << ' ' << value.get_den() << ')';
+    if (negative)
+        os << ')';
 }
 
 // 0 for an empty sum, the term alone for one term, else (+ t1 t2 ...).
@@ -27,14 +34,14 @@ void writeSum(std::ostream& os, const LinearExpr<Rational>& e) {
         if (terms > 1)
             os << ' ';
         os << "(* ";
-        writeInteger(os, e.coeffs[i]);
+        writeNumber(os, e.coeffs[i]);
         os << ' ' << (*e.names)[i] << ')';
     }
     if (terms > 1)
         os << ')';
 }
 
-}  // namespace
+} // namespace
 
 void writeSmtLib(std::ostream& os, const Problem& problem) {
     os << "(set-logic QF_LRA)\n";
@@ -47,7 +54,7 @@ void writeSmtLib(std::ostream& os, const Problem& problem) {
             os << "(assert (" << (c.strict ? "<" : "<=") << ' ';
             writeSum(os, c.expr);
             os << ' ';
-            writeInteger(os, c.bound);
+            writeNumber(os, c.bound);
             os << "))\n";
         }
         os << "(check-sat)\n";

@@ -10,8 +10,6 @@
 
 #include <omp.h>
 
-#include <ranges>
-
 #include "simplex/simplex.h"
 
 namespace simplex_detail {
@@ -23,6 +21,22 @@ struct RowUpdateTask {
     std::uint32_t column;                          // the entering variable c
     const std::vector<std::uint32_t>* basicList;   // basic variables after the exchange, ascending
     const std::vector<std::uint32_t>* nonbasicList;  // nonbasic variables after it, ascending
+};
+
+// The columns 0 .. count-1, walked like a list of indices.
+struct AllColumns {
+    struct Iterator {
+        std::uint32_t j;
+        std::uint32_t operator*() const { return j; }
+        Iterator& operator++() {
+            ++j;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return j != other.j; }
+    };
+    std::uint32_t count;
+    Iterator begin() const { return Iterator{0}; }
+    Iterator end() const { return Iterator{count}; }
 };
 
 // Positions [begin, end) of list p of n entries for thread t of T: q = ceil(n / T).
@@ -66,7 +80,7 @@ void updateBasicRows(const RowUpdateTask<Kind>* task) {
         if (alphaC) {
             Number* alphaB = (*e.alphaRows)[b].coeffs.data();
             Kind::addMultiple(e.rowScale, true, alphaB, y, alphaC,
-                              std::views::iota(0u, e.alphaCount), scratch);
+                              AllColumns{e.alphaCount}, scratch);
         }
         Kind::setZero(rowB[c]);
     }
