@@ -27,18 +27,27 @@ std::vector<int> Simplex<Kind>::getBasis() const {
 // 2. Every nonbasic variable is moved to the position its code gives, on this engine's
 //    own bound; a Basic code left over by step 1 keeps the variable where it is.
 // 3. `broken` is rebuilt from the basic variables.
+//
+// Nothing reads the rows between the exchanges but their zero tests, so the exact engine
+// defers lowest terms across them (exact_row_scale.h) and settles the rows once at the end.
 template <class Kind>
 void Simplex<Kind>::setBasis(const std::vector<int>& status) {
+    bool exchanged = false;
     for (std::uint32_t i = 0; i < numVars; ++i) {
         if (status[i] != Basic || basic.contains(i))
             continue;
         for (std::uint32_t j = basic.first(); j != numVars; j = basic.next(j)) {
             if (status[j] != Basic && !Kind::isZero(rows[j].coeffs[i])) {
+                if (!exchanged)
+                    Kind::deferRows(rowScale, rows, alphaRows.get(), basic);
+                exchanged = true;
                 pivot(j, i);
                 break;
             }
         }
     }
+    if (exchanged)
+        Kind::settleRows(rowScale, rows, alphaRows.get(), basic);
     for (std::uint32_t i = nonbasic.first(); i != numVars; i = nonbasic.next(i)) {
         switch (status[i]) {
         case AtLower:

@@ -65,7 +65,18 @@ struct FloatKind {
     static void noteAddedRow(RowScale&, const std::vector<double>&, bool) {}
     static void preparePivot(RowScale&, std::uint32_t, const double&, const double*,
                              const std::vector<std::uint32_t>&, const double*, std::uint32_t) {}
-    static void finishPivot(RowScale&) {}
+    static void finishPivot(RowScale&, std::vector<double>&, std::vector<double>*) {}
+    static bool deferred(const RowScale&) { return false; }
+    static void deferRows(RowScale&, std::vector<LinearExpr<double>>&,
+                          std::vector<LinearExpr<double>>*, const IndexSet&) {}
+    static void settleRows(RowScale&, std::vector<LinearExpr<double>>&,
+                           std::vector<LinearExpr<double>>*, const IndexSet&) {}
+    static void deferredEnteringRow(const RowScale&, const std::vector<double>&,
+                                    std::vector<double>&, std::uint32_t, std::uint32_t,
+                                    const std::vector<double>*, std::vector<double>*) {}
+    // A row that does not mention the entering variable stays as it is.
+    template <class Columns>
+    static void keepRow(const RowScale&, double*, const Columns&) {}
     // target[j] = target[j] + y * source[j] for j in columns
     template <class Columns>
     static void addMultiple(const RowScale&, bool, double* target, double y,
@@ -174,13 +185,43 @@ struct ExactKind {
                              const Rational* alphaC, std::uint32_t alphaCount) {
         prepareScaledPivot(scale, numVars, a, rowC, columns, alphaC, alphaCount);
     }
-    static void finishPivot(RowScale& scale) { finishScaledPivot(scale); }
+    static void finishPivot(RowScale& scale, std::vector<Rational>& rowR,
+                            std::vector<Rational>* alphaR) {
+        finishScaledPivot(scale, rowR, alphaR);
+    }
+    // Lowest terms deferred across a run of pivots (exact_row_scale.h).
+    static bool deferred(const RowScale& scale) { return scale.deferred; }
+    static void deferRows(RowScale& scale, ExactRows& rows, ExactRows* alpha,
+                          const IndexSet& basic) {
+        ::deferRows(scale, rows, alpha, basic);
+    }
+    static void settleRows(RowScale& scale, ExactRows& rows, ExactRows* alpha,
+                           const IndexSet& basic) {
+        ::settleRows(scale, rows, alpha, basic);
+    }
+    static void deferredEnteringRow(const RowScale& scale, const std::vector<Rational>& rowR,
+                                    std::vector<Rational>& rowC, std::uint32_t r,
+                                    std::uint32_t c, const std::vector<Rational>* alphaR,
+                                    std::vector<Rational>* alphaC) {
+        ::deferredEnteringRow(scale, rowR, rowC, r, c, alphaR, alphaC);
+    }
+    // A row that does not mention the entering variable: unchanged, but a deferred row is
+    // brought to the new determinant.
+    template <class Columns>
+    static void keepRow(const RowScale& scale, Rational* target, const Columns& columns) {
+        if (scale.deferred)
+            rescaleDeferred(target, columns, scale);
+    }
     // target[j] = target[j] + y * source[j] for j in columns; alpha selects the multiplier
     // row's scaled entries.
     template <class Columns>
     static void addMultiple(const RowScale& scale, bool alpha, Rational* target,
                             const Rational& y, const Rational* source, const Columns& columns,
                             Scratch& s) {
+        if (scale.deferred) {
+            addDeferredMultiple(target, y, source, columns, scale, s.numerator);
+            return;
+        }
         if (scale.active) {
             addScaledMultiple(target, y, columns,
                               alpha ? scale.scaledAlpha.data() : scale.scaledRow.data(), scale,

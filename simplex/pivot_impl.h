@@ -74,8 +74,13 @@ void updateBasicRows(const RowUpdateTask<Kind>* task) {
             continue;
         Number* rowB = e.rows[b].coeffs.data();
         const Number& y = rowB[c];
-        if (Kind::isZero(y))
+        if (Kind::isZero(y)) {
+            Kind::keepRow(e.rowScale, rowB, nonbasic);
+            if (alphaC)
+                Kind::keepRow(e.rowScale, (*e.alphaRows)[b].coeffs.data(),
+                              AllColumns{e.alphaCount});
             continue;
+        }
         Kind::addMultiple(e.rowScale, false, rowB, y, rowC, nonbasic, scratch);
         if (alphaC) {
             Number* alphaB = (*e.alphaRows)[b].coeffs.data();
@@ -90,21 +95,23 @@ void updateBasicRows(const RowUpdateTask<Kind>* task) {
 
 template <class Kind>
 void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c) {
-    Number x;
-    Kind::reciprocal(x, rows[r].coeffs[c]);
-    {
+    const bool withAlpha = alphaRows && alphaCount != 0;
+    std::vector<Number>* alphaR = withAlpha ? &(*alphaRows)[r].coeffs : nullptr;
+    std::vector<Number>* alphaC = withAlpha ? &(*alphaRows)[c].coeffs : nullptr;
+    if (Kind::deferred(rowScale)) {
+        Kind::deferredEnteringRow(rowScale, rows[r].coeffs, rows[c].coeffs, r, c, alphaR, alphaC);
+    } else {
+        Number x;
+        Kind::reciprocal(x, rows[r].coeffs[c]);
         const Number* rowR = rows[r].coeffs.data();
         Number* rowC = rows[c].coeffs.data();
         for (std::uint32_t k = 0; k < numVars; ++k)
             Kind::negatedProduct(rowC[k], rowR[k], x);
         rowC[r] = x;
         Kind::setZero(rowC[c]);
-    }
-    if (alphaRows && alphaCount != 0) {
-        const Number* alphaR = (*alphaRows)[r].coeffs.data();
-        Number* alphaC = (*alphaRows)[c].coeffs.data();
-        for (std::uint32_t k = 0; k < alphaCount; ++k)
-            Kind::negatedProduct(alphaC[k], alphaR[k], x);
+        if (withAlpha)
+            for (std::uint32_t k = 0; k < alphaCount; ++k)
+                Kind::negatedProduct((*alphaC)[k], (*alphaR)[k], x);
     }
 
     basic.insert(c);
@@ -117,13 +124,12 @@ void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c) {
     for (std::uint32_t i = 0; i < numVars; ++i)
         (basic.contains(i) ? basicList : nonbasicList).push_back(i);
 
-    const bool withAlpha = alphaRows && alphaCount != 0;
     Kind::preparePivot(rowScale, numVars, rows[r].coeffs[c], rows[c].coeffs.data(), nonbasicList,
-                       withAlpha ? (*alphaRows)[c].coeffs.data() : nullptr, alphaCount);
+                       withAlpha ? alphaC->data() : nullptr, alphaCount);
     simplex_detail::RowUpdateTask<Kind> task{this, c, &basicList, &nonbasicList};
 #pragma omp parallel
     simplex_detail::updateBasicRows(&task);
-    Kind::finishPivot(rowScale);
+    Kind::finishPivot(rowScale, rows[r].coeffs, alphaR);
 
     ++pivotCount;
 }
