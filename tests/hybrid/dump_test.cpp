@@ -2,6 +2,8 @@
 // compared byte for byte with texts written out by hand.
 #include <gtest/gtest.h>
 
+#include "support/engine_kit.h"
+
 #include <limits>
 #include <sstream>
 #include <string>
@@ -16,18 +18,6 @@ std::string text(const X& x) {
     std::ostringstream os;
     os << x;
     return os.str();
-}
-
-ExactBound finiteBound(const Rational& real, const Rational& eps) {
-    return ExactBound(EpsValue<Rational>(real, eps), false);
-}
-
-LinearExpr<Rational> row(const std::vector<std::string>& names,
-                         const std::vector<Rational>& coeffs) {
-    LinearExpr<Rational> r(&names);
-    for (std::size_t k = 0; k < coeffs.size(); ++k)
-        r.coeffs[k] = coeffs[k];
-    return r;
 }
 
 TEST(EpsilonText, BothKinds) {
@@ -75,8 +65,8 @@ TEST(EpsilonText, BothKinds) {
 TEST(SolverDump, OneStrictConstraintBeforeAnyCheck) {
     const std::vector<std::string> names{"a", "b", "delta1"};
     HybridSolver solver(names, 2);
-    solver.addRow(2, row(names, {1, -2}));
-    solver.assertUpper(2, finiteBound(3, -1));
+    solver.addRow(2, exactRow(names, {1, -2}));
+    solver.assertUpper(2, exactBound(3, -1));
     EXPECT_EQ(text(solver),
               "FLOAT SIMPLEX:a is nonbasic\n"
               "b is nonbasic\n"
@@ -118,12 +108,12 @@ TEST(EngineDump, NoVariablesGivesOnlyTheLastThreeLines) {
 TEST(EngineDump, BrokenMembersFlagsAndBrackets) {
     const std::vector<std::string> names{"x", "s1", "s2"};
     ExactSimplex exact(names);
-    exact.addRow(1, row(names, {Rational(1, 3)}));
-    exact.addRow(2, row(names, {-2}));
-    exact.assertUpper(1, finiteBound(-1, 0));
-    exact.assertUpper(2, finiteBound(Rational(-5, 2), 1));
-    exact.setLower(0, finiteBound(4, 0));
-    exact.assertUpper(0, finiteBound(3, 0));
+    exact.addRow(1, exactRow(names, {Rational(1, 3)}));
+    exact.addRow(2, exactRow(names, {-2}));
+    exact.assertUpper(1, exactBound(-1, 0));
+    exact.assertUpper(2, exactBound(Rational(-5, 2), 1));
+    exact.setLower(0, exactBound(4, 0));
+    exact.assertUpper(0, exactBound(3, 0));
     EXPECT_EQ(text(exact),
               "x is nonbasic\n"
               "s1 = (+ (* 1/3 x))\n"

@@ -3,6 +3,8 @@
 // answer of a full check is always the exact engine's.
 #include <gtest/gtest.h>
 
+#include "support/engine_kit.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -18,21 +20,9 @@ namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
 
-ExactBound finiteBound(const Rational& real, const Rational& eps = 0) {
-    return ExactBound(EpsValue<Rational>(real, eps), false);
-}
-
 // An absent bound whose value part holds something else: only the flag may count.
 ExactBound absentWithValue(const Rational& real) {
     return ExactBound(EpsValue<Rational>(real, -1), true);
-}
-
-LinearExpr<Rational> row(const std::vector<std::string>& names,
-                         const std::vector<Rational>& coeffs) {
-    LinearExpr<Rational> r(&names);
-    for (std::size_t k = 0; k < coeffs.size(); ++k)
-        r.coeffs[k] = coeffs[k];
-    return r;
 }
 
 // The double next to q on the side of zero (q itself when it is a double), found by exact
@@ -65,7 +55,7 @@ TEST(HybridSolver, AddRowMakesTheSlackBasicInBothEngines) {
     const std::vector<std::string> names{"a", "b", "c", "delta1"};
     HybridSolver s(names, 3);
     const std::vector<Rational> coeffs{Rational(1, 3), Rational(-1, 3), Rational(7, 2), 0};
-    s.addRow(3, row(names, coeffs));
+    s.addRow(3, exactRow(names, coeffs));
     for (std::uint32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(s.exactSimplex.basic.contains(i), i == 3);
@@ -95,14 +85,14 @@ TEST(HybridSolver, BoundsReachTheFloatEngineConverted) {
         EpsValue<double> expectedFloat;
     };
     const Case cases[] = {
-        {"1/3 upper: largest double not above", AssertUpper, finiteBound(Rational(1, 3)),
+        {"1/3 upper: largest double not above", AssertUpper, exactBound(Rational(1, 3)),
          {towardZero(Rational(1, 3)), 0.0}},
         {"-1/3 upper, strict: smallest double not below", AssertUpper,
-         finiteBound(Rational(-1, 3), -1), {towardZero(Rational(-1, 3)), -1.0}},
-        {"-1/3 lower", AssertLower, finiteBound(Rational(-1, 3)),
+         exactBound(Rational(-1, 3), -1), {towardZero(Rational(-1, 3)), -1.0}},
+        {"-1/3 lower", AssertLower, exactBound(Rational(-1, 3)),
          {towardZero(Rational(-1, 3)), 0.0}},
-        {"strict 7 by setUpper", SetUpper, finiteBound(7, -1), {7.0, -1.0}},
-        {"1/3 eps by setLower", SetLower, finiteBound(2, Rational(1, 3)),
+        {"strict 7 by setUpper", SetUpper, exactBound(7, -1), {7.0, -1.0}},
+        {"1/3 eps by setLower", SetLower, exactBound(2, Rational(1, 3)),
          {2.0, towardZero(Rational(1, 3))}},
         {"absent upper by setUpper", SetUpper, absentWithValue(-5), {inf, 0.0}},
         {"absent lower by setLower", SetLower, absentWithValue(5), {-inf, 0.0}},
@@ -111,7 +101,7 @@ TEST(HybridSolver, BoundsReachTheFloatEngineConverted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HybridSolver s(names, 1);
-        s.addRow(1, row(names, {1}));
+        s.addRow(1, exactRow(names, {1}));
         switch (c.op) {
         case SetLower: s.setLower(1, c.bound); break;
         case SetUpper: s.setUpper(1, c.bound); break;
@@ -137,9 +127,9 @@ TEST(HybridSolver, BoundsReachTheFloatEngineConverted) {
 TEST(HybridSolver, AssertingAnAbsentBoundHasNoEffect) {
     const std::vector<std::string> names{"a", "delta1"};
     HybridSolver s(names, 1);
-    s.addRow(1, row(names, {2}));
-    s.assertLower(0, finiteBound(1));
-    s.assertUpper(1, finiteBound(9, -1));
+    s.addRow(1, exactRow(names, {2}));
+    s.assertLower(0, exactBound(1));
+    s.assertUpper(1, exactBound(9, -1));
     const std::string before = text(s);
     s.assertUpper(0, absentWithValue(-5));
     s.assertLower(0, absentWithValue(5));
@@ -155,10 +145,10 @@ TEST(HybridSolver, AssertingAnAbsentBoundHasNoEffect) {
 TEST(HybridSolver, EarlyExitRunsNothingButTheExactCheck) {
     const std::vector<std::string> names{"a", "delta1"};
     HybridSolver s(names, 1);
-    s.addRow(1, row(names, {1}));
+    s.addRow(1, exactRow(names, {1}));
     mpz_class tenTo400;
     mpz_ui_pow_ui(tenTo400.get_mpz_t(), 10, 400);
-    s.assertUpper(1, finiteBound(Rational(mpz_class(1), tenTo400), -1));
+    s.assertUpper(1, exactBound(Rational(mpz_class(1), tenTo400), -1));
     ASSERT_TRUE(s.exactSimplex.broken.empty());
     ASSERT_TRUE(s.floatSimplex.broken.contains(1));
 
@@ -179,10 +169,10 @@ TEST(HybridSolver, EarlyExitRunsNothingButTheExactCheck) {
 TEST(HybridSolver, FullCheckWorkedByHand) {
     const std::vector<std::string> names{"a", "delta1", "delta2"};
     HybridSolver s(names, 1);
-    s.addRow(1, row(names, {-1}));
-    s.addRow(2, row(names, {2}));
-    s.assertUpper(1, finiteBound(0));
-    s.assertUpper(2, finiteBound(-2, -1));
+    s.addRow(1, exactRow(names, {-1}));
+    s.addRow(2, exactRow(names, {2}));
+    s.assertUpper(1, exactBound(0));
+    s.assertUpper(2, exactBound(-2, -1));
     EXPECT_FALSE(s.check());
     const std::string afterFirst =
         "FLOAT SIMPLEX:a = (+ (* 0.5 delta2))\n"
@@ -232,14 +222,14 @@ TEST(HybridSolver, FullCheckAnswersWhatTheExactEngineSays) {
         bool exactAnswer;
     };
     const Case cases[] = {
-        {"float conflict, exact feasible", finiteBound(third), finiteBound(q1, -1), true},
-        {"float feasible, exact conflict", finiteBound(q1), finiteBound(third), false},
+        {"float conflict, exact feasible", exactBound(third), exactBound(q1, -1), true},
+        {"float feasible, exact conflict", exactBound(q1), exactBound(third), false},
     };
     const std::vector<std::string> names{"x", "s"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HybridSolver h(names, 1);
-        h.addRow(1, row(names, {1}));
+        h.addRow(1, exactRow(names, {1}));
         h.assertLower(1, c.lower);
         h.assertUpper(1, c.upper);
         ASSERT_FALSE(h.exactSimplex.broken.empty());
