@@ -429,7 +429,7 @@ def ratio_cell(e, s, seconds):
 def write_table(args, summary, solvers, disagreements, seconds, note):
     peers = [s for s in ("z3", "cvc5") if s in solvers]
     lines = ["# Sweep: median seconds per problem", "",
-             "%s. range %d, %d problems per rung, timeout %g s per problem%s, numConstraints = "
+             "%s. range %d, problems per rung: %d, timeout %g s per problem%s, numConstraints = "
              "%g x numVars%s." % (
                  note, args.range, args.runs, args.timeout,
                  "" if args.peer_timeout == args.timeout else

@@ -44,79 +44,85 @@ def parse_args(argv):
     p.add_argument("--timeout", type=float, default=300,
                    help="seconds per problem (default 300)")
     p.add_argument("--from-sweep", default=None, metavar="CSV",
-                   help="take the sizes from a sweep.csv: the largest rung lrabench finished "
-                   "and the one below it, and the largest lrabench-exact finished")
+                   help="take the rungs from a sweep.csv: per block count, the largest two "
+                   "lrabench finished and the largest lrabench-exact finished")
     args = p.parse_args(argv)
-    args.sizes = [int(s) for s in args.sizes.split(",") if s]
-    args.exact_sizes = [int(s) for s in args.exact_sizes.split(",") if s]
+    sizes = [int(s) for s in args.sizes.split(",") if s]
+    exact_sizes = [int(s) for s in args.exact_sizes.split(",") if s]
+    blocks = [int(s) for s in args.blocks.split(",") if s]
     if args.from_sweep:
-        args.sizes, args.exact_sizes = sizes_from_sweep(args.from_sweep)
-    args.blocks = [int(s) for s in args.blocks.split(",") if s]
+        args.jobs = jobs_from_sweep(args.from_sweep, blocks)
+    else:
+        args.jobs = [(s, v, b) for s, vs in (("lrabench", sizes), ("exact", exact_sizes))
+                     for v in vs for b in blocks]
     args.threads = [int(s) for s in args.threads.split(",") if s]
     return args
 
 
-def sizes_from_sweep(path):
-    """The largest two rungs every problem of which lrabench finished, and the largest one
-    of lrabench-exact, over all block counts."""
-    finished = {"lrabench": {}, "exact": {}}
+def jobs_from_sweep(path, blocks):
+    """Per block count, the largest two rungs every problem of which lrabench finished in a
+    sweep, and the largest one of lrabench-exact."""
+    finished = {}
     for r in csv.DictReader(open(path)):
-        if r["solver"] in finished:
-            ok = finished[r["solver"]].setdefault(int(r["numVars"]), True)
-            finished[r["solver"]][int(r["numVars"])] = ok and r["status"] == "ok"
-    lr = sorted(v for v, ok in finished["lrabench"].items() if ok)[-2:]
-    ex = sorted(v for v, ok in finished["exact"].items() if ok)[-1:]
-    return lr, ex
+        if r["solver"] in ("lrabench", "exact") and int(r["numBlocks"]) in blocks:
+            key = (r["solver"], int(r["numVars"]), int(r["numBlocks"]))
+            finished[key] = finished.get(key, True) and r["status"] == "ok"
+    jobs = []
+    for solver, keep in (("lrabench", 2), ("exact", 1)):
+        for b in blocks:
+            done = sorted(v for (s, v, bb), ok in finished.items() if ok and s == solver
+                          and bb == b)
+            jobs += [(solver, v, b) for v in done[-keep:]]
+    return jobs
 
 
 def main(argv):
     args = parse_args(argv)
     os.makedirs(args.out, exist_ok=True)
-    jobs = [("lrabench", v) for v in args.sizes] + [("exact", v) for v in args.exact_sizes]
+    jobs = args.jobs
     base_env = benchlib.environment(None, args.wait_policy)
     note = "Started %s on %s; %s" % (time.strftime("%Y-%m-%d %H:%M"),
                                      benchlib.machine_note(base_env),
                                      benchlib.build_note(args.build))
     print("threads: %s" % note, file=sys.stderr, flush=True)
     rows, results, mismatches = [], {}, []
-    for solver, v in jobs:
+    for solver, v, b in jobs:
         c = int(round(args.constraint_factor * v))
         command = os.path.join(args.build, "lrabench" if solver == "lrabench" else
                                "lrabench-exact")
-        for b in args.blocks:
-            answers_by_threads = {}
-            for t in args.threads:
-                env = benchlib.environment(t, args.wait_policy)
-                argv_ = [command, str(args.runs), str(v), str(c), str(b), str(args.range)]
-                res = benchlib.run_process(argv_, env=env, timeout=args.timeout,
-                                           progress_re=benchlib.TIMES_RE)
-                done, _ = benchlib.split_lrabench(res)
-                status = "ok" if len(done) == args.runs and res.exit_code == 0 else (
-                    "timeout" if res.timed_out else "error")
-                results[(solver, v, b, t)] = (status, done, res.max_rss_kb)
-                answers_by_threads[t] = [pr.answers for pr in done]
-                for i, pr in enumerate(done, 1):
-                    rows.append({
-                        "solver": solver, "numVars": v, "numConstraints": c, "numBlocks": b,
-                        "threads": t, "run": i, "status": status, "wall_s": pr.wall,
-                        "checkTimeF_s": pr.check_f, "transferTimeFtoQ_s": pr.transfer,
-                        "checkTimeQ_s": pr.check_q, "float_pivots": pr.float_pivots,
-                        "exact_pivots": pr.exact_pivots, "peak_rss_kb": res.max_rss_kb,
-                        "answers": "".join("T" if a else "F" for a in pr.answers)})
-                print("[%s numVars=%d numBlocks=%d threads=%d] %s, median %ss per problem" % (
-                    LABELS[solver], v, b, t, status, benchlib.fmt_time(
-                        benchlib.median([pr.wall for pr in done]))),
-                    file=sys.stderr, flush=True)
-                if status != "ok":
-                    break
-            # The answers must not depend on the thread count.
-            seen = {t: a for t, a in answers_by_threads.items()
-                    if results[(solver, v, b, t)][0] == "ok"}
-            if len({str(a) for a in seen.values()}) > 1:
-                text = "%s numVars=%d numBlocks=%d: answers differ between thread counts %s" % (
-                    LABELS[solver], v, b, sorted(seen))
-                mismatches.append(text)
-                print("!!!!!!!! %s" % text, file=sys.stderr)
+        answers_by_threads = {}
+        for t in args.threads:
+            env = benchlib.environment(t, args.wait_policy)
+            argv_ = [command, str(args.runs), str(v), str(c), str(b), str(args.range)]
+            res = benchlib.run_process(argv_, env=env, timeout=args.timeout,
+                                       progress_re=benchlib.TIMES_RE)
+            done, _ = benchlib.split_lrabench(res)
+            status = "ok" if len(done) == args.runs and res.exit_code == 0 else (
+                "timeout" if res.timed_out else "error")
+            results[(solver, v, b, t)] = (status, done, res.max_rss_kb)
+            answers_by_threads[t] = [pr.answers for pr in done]
+            for i, pr in enumerate(done, 1):
+                rows.append({
+                    "solver": solver, "numVars": v, "numConstraints": c, "numBlocks": b,
+                    "threads": t, "run": i, "status": status, "wall_s": pr.wall,
+                    "checkTimeF_s": pr.check_f, "transferTimeFtoQ_s": pr.transfer,
+                    "checkTimeQ_s": pr.check_q, "float_pivots": pr.float_pivots,
+                    "exact_pivots": pr.exact_pivots, "peak_rss_kb": res.max_rss_kb,
+                    "answers": "".join("T" if a else "F" for a in pr.answers)})
+            print("[%s numVars=%d numBlocks=%d threads=%d] %s, median %ss per problem" % (
+                LABELS[solver], v, b, t, status, benchlib.fmt_time(
+                    benchlib.median([pr.wall for pr in done]))),
+                file=sys.stderr, flush=True)
+            if status != "ok":
+                break
+        # The answers must not depend on the thread count.
+        seen = {t: a for t, a in answers_by_threads.items()
+                if results[(solver, v, b, t)][0] == "ok"}
+        if len({str(a) for a in seen.values()}) > 1:
+            text = "%s numVars=%d numBlocks=%d: answers differ between thread counts %s" % (
+                LABELS[solver], v, b, sorted(seen))
+            mismatches.append(text)
+            print("!!!!!!!! %s" % text, file=sys.stderr)
 
     fields = ["solver", "numVars", "numConstraints", "numBlocks", "threads", "run", "status",
               "wall_s", "checkTimeF_s", "transferTimeFtoQ_s", "checkTimeQ_s", "float_pivots",
@@ -128,8 +134,8 @@ def main(argv):
 
     lo, hi = min(args.threads), max(args.threads)
     lines = ["# Phase times and thread speedup", "",
-             "%s. range %d, %d problems per rung, numConstraints = %g x numVars. Median "
-             "seconds per problem; speedup = time with %d thread(s) / time with %d." % (
+             "%s. range %d, problems per rung: %d, numConstraints = %g x numVars. Median "
+             "seconds per problem; speedup = time with OMP_NUM_THREADS=%d / time with %d." % (
                  note, args.range, args.runs, args.constraint_factor, lo, hi), ""]
     if mismatches:
         lines += ["**ANSWERS DEPEND ON THE THREAD COUNT:**", ""]
@@ -140,31 +146,30 @@ def main(argv):
             "checkTimeQ", "wall", "float pivots", "exact pivots"]
     lines.append("| " + " | ".join(head) + " |")
     lines.append("|" + "|".join(["---"] + ["---:"] * (len(head) - 1)) + "|")
-    for solver, v in jobs:
-        for b in args.blocks:
-            for t in args.threads:
-                key = (solver, v, b, t)
-                if key not in results:
-                    continue
-                status, done, _ = results[key]
-                cells = [LABELS[solver], str(v), str(b), str(t)]
-                if status != "ok":
-                    cells += [status] + ["-"] * 5
-                else:
-                    cells += [benchlib.fmt_time(benchlib.median([getattr(pr, a) for pr in done]))
-                              for a, _ in PHASES]
-                    cells += ["%g" % benchlib.median([pr.float_pivots for pr in done]),
-                              "%g" % benchlib.median([pr.exact_pivots for pr in done])]
-                lines.append("| " + " | ".join(cells) + " |")
-            lo_r, hi_r = results.get((solver, v, b, lo)), results.get((solver, v, b, hi))
-            if lo_r and hi_r and lo_r[0] == "ok" and hi_r[0] == "ok" and lo != hi:
-                cells = [LABELS[solver], str(v), str(b), "speedup"]
-                for a, _ in PHASES:
-                    t_lo = benchlib.median([getattr(pr, a) for pr in lo_r[1]])
-                    t_hi = benchlib.median([getattr(pr, a) for pr in hi_r[1]])
-                    cells.append("%.2fx" % (t_lo / t_hi) if t_hi and t_lo > 1e-4 else "-")
-                cells += ["", ""]
-                lines.append("| " + " | ".join(cells) + " |")
+    for solver, v, b in jobs:
+        for t in args.threads:
+            key = (solver, v, b, t)
+            if key not in results:
+                continue
+            status, done, _ = results[key]
+            cells = [LABELS[solver], str(v), str(b), str(t)]
+            if status != "ok":
+                cells += [status] + ["-"] * 5
+            else:
+                cells += [benchlib.fmt_time(benchlib.median([getattr(pr, a) for pr in done]))
+                          for a, _ in PHASES]
+                cells += ["%g" % benchlib.median([pr.float_pivots for pr in done]),
+                          "%g" % benchlib.median([pr.exact_pivots for pr in done])]
+            lines.append("| " + " | ".join(cells) + " |")
+        lo_r, hi_r = results.get((solver, v, b, lo)), results.get((solver, v, b, hi))
+        if lo_r and hi_r and lo_r[0] == "ok" and hi_r[0] == "ok" and lo != hi:
+            cells = [LABELS[solver], str(v), str(b), "speedup"]
+            for a, _ in PHASES:
+                t_lo = benchlib.median([getattr(pr, a) for pr in lo_r[1]])
+                t_hi = benchlib.median([getattr(pr, a) for pr in hi_r[1]])
+                cells.append("%.2fx" % (t_lo / t_hi) if t_hi and t_lo > 1e-4 else "-")
+            cells += ["", ""]
+            lines.append("| " + " | ".join(cells) + " |")
     lines.append("")
     with open(os.path.join(args.out, "threads.md"), "w") as f:
         f.write("\n".join(lines))

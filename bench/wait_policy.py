@@ -36,8 +36,8 @@ def parse_args(argv):
     p.add_argument("--small", default="20,10,20,10,100",
                    help="runs,numVars,numConstraints,numBlocks,range of the small rung "
                    "(default 20,10,20,10,100)")
-    p.add_argument("--mid", default="2,40,80,10,100",
-                   help="the same for the mid rung (default 2,40,80,10,100)")
+    p.add_argument("--mid", default="1,120,240,1,100",
+                   help="the same for the mid rung (default 1,120,240,1,100)")
     p.add_argument("--runs-small", type=int, default=10, help="hyperfine runs (default 10)")
     p.add_argument("--runs-mid", type=int, default=3, help="hyperfine runs (default 3)")
     return p.parse_args(argv)
