@@ -2,8 +2,6 @@
 // operations overwrite coefficients and never reallocate rows or sets.
 #pragma once
 
-#include <sstream>
-
 #include "simplex/simplex.h"
 
 template <class Kind>
