@@ -36,9 +36,9 @@ std::ostream& printEngine(std::ostream& os, const Simplex<Kind>& e) {
     const std::vector<std::string>& names = *e.names;
     for (std::uint32_t i = 0; i < e.numVars; ++i) {
         if (e.basic.contains(i)) {
-            os << names[i] << " = " << e.rows[i];
-            if (e.alphaRows)
-                os << " [" << (*e.alphaRows)[i] << "]";
+            os << names[i] << " = " << e.row(i);
+            if (e.hasAlphaRows())
+                os << " [" << e.alphaRow(i) << "]";
             os << std::endl;
         } else {
             os << names[i] << " is nonbasic" << std::endl;

@@ -25,43 +25,40 @@ std::vector<int> Simplex<Kind>::getBasis() const {
 //    cannot be exchanged; when no candidate has a non-zero one, the variable stays
 //    nonbasic and the following check pays with extra pivots).
 // 2. Every nonbasic variable is moved to the position its code gives, on this engine's
-//    own bound; a Basic code left over by step 1 keeps the variable where it is.
+//    own bound; a Basic code left over by step 1 keeps the variable where it is. Every
+//    basic value follows its row.
 // 3. `broken` is rebuilt from the basic variables.
 //
-// Nothing reads the rows between the exchanges but their zero tests, so the exact engine
-// defers lowest terms across them (exact_row_scale.h) and settles the rows once at the end.
+// Nothing reads the rows between the exchanges but their zero tests, which the row update
+// answers in whatever form it holds the rows.
 template <class Kind>
 void Simplex<Kind>::setBasis(const std::vector<int>& status) {
-    bool exchanged = false;
     for (std::uint32_t i = 0; i < numVars; ++i) {
         if (status[i] != Basic || basic.contains(i))
             continue;
         for (std::uint32_t j = basic.first(); j != numVars; j = basic.next(j)) {
-            if (status[j] != Basic && !Kind::isZero(rows[j].coeffs[i])) {
-                if (!exchanged)
-                    Kind::deferRows(rowScale, rows, alphaRows.get(), basic);
-                exchanged = true;
+            if (status[j] != Basic && mentions(j, i)) {
                 pivot(j, i);
                 break;
             }
         }
     }
-    if (exchanged)
-        Kind::settleRows(rowScale, rows, alphaRows.get(), basic);
+    std::vector<typename Kind::RowUpdate::Move> moves;
     for (std::uint32_t i = nonbasic.first(); i != numVars; i = nonbasic.next(i)) {
         switch (status[i]) {
         case AtLower:
-            update(i, Kind::importTarget(lower[i]));
+            moves.emplace_back(i, Kind::importTarget(lower[i]));
             break;
         case AtUpper:
-            update(i, Kind::importTarget(upper[i]));
+            moves.emplace_back(i, Kind::importTarget(upper[i]));
             break;
         case AtZero:
-            update(i, Value());
+            moves.emplace_back(i, Value());
             break;
         default:
             break;
         }
     }
+    rowUpdate.moveNonbasic(*this, moves);
     recomputeBroken();
 }

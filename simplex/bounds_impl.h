@@ -60,7 +60,7 @@ void Simplex<Kind>::update(std::uint32_t x, const Value& v) {
     Value delta = v - values[x];
     typename Kind::Scratch& scratch = Kind::threadScratch();
     for (std::uint32_t b = basic.first(); b != numVars; b = basic.next(b))
-        shiftValueBy(b, rows[b].coeffs[x], delta, scratch);
+        shiftValueBy(b, coefficient(b, x), delta, scratch);
     values[x] = v;
 }
 

@@ -18,7 +18,6 @@ bool Simplex<Kind>::check() {
         if (i == numVars)
             break;
         broken.erase(i);
-        const std::vector<Number>& row = rows[i].coeffs;
         bool increase;
         const Bound* target;
         if (Kind::belowLower(values[i], lower[i])) {
@@ -34,7 +33,9 @@ bool Simplex<Kind>::check() {
         // i must decrease: the opposite direction.
         std::uint32_t entering = numVars;
         for (std::uint32_t j = nonbasic.first(); j != numVars; j = nonbasic.next(j)) {
-            const Number& c = row[j];
+            if (!mentions(i, j))
+                continue;
+            const Number& c = coefficient(i, j);
             bool up;
             if (Kind::isPositive(c))
                 up = increase;
@@ -60,14 +61,14 @@ bool Simplex<Kind>::check() {
 // rows[k][j] * theta; then the exchange, and j moves by theta.
 template <class Kind>
 void Simplex<Kind>::pivotAndUpdate(std::uint32_t i, std::uint32_t j, const Value& v) {
-    const Number& a = rows[i].coeffs[j];
+    const Number& a = coefficient(i, j);
     Value theta = (v - values[i]) / a;
     values[i] = v;
     broken.erase(i);
     typename Kind::Scratch& scratch = Kind::threadScratch();
     for (std::uint32_t k = basic.first(); k != numVars; k = basic.next(k)) {
         if (k != i)
-            shiftValueBy(k, rows[k].coeffs[j], theta, scratch);
+            shiftValueBy(k, coefficient(k, j), theta, scratch);
     }
     pivot(i, j);
     shiftValue(j, theta);

@@ -1,9 +1,10 @@
 // What differs between the two engines, and nothing else: the number type, the bound type
-// with its way of saying "absent", the zero and sign tests, and the few arithmetic steps
-// whose exact form matters. The float kind computes every step as written, in plain IEEE
-// double arithmetic (separate multiply and add, one division for a reciprocal); the exact
-// kind works in place on GMP rationals and skips a product whose factor is exactly zero,
-// which gives the identical result without the work.
+// with its way of saying "absent", the zero and sign tests, the few arithmetic steps whose
+// exact form matters, and the row-update type that holds the tableau's coefficients during
+// a pivot. The float kind computes every step as written, in plain IEEE double arithmetic
+// (separate multiply and add, one division for a reciprocal), on `rows` themselves; the exact
+// kind works in place on GMP rationals, skips a product whose factor is exactly zero (the
+// identical result without the work), and pivots on residues (exact_row_update.h).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@
 #include <vector>
 
 #include "numbers/exact_bound.h"
-#include "simplex/exact_row_scale.h"
+#include "simplex/exact_row_update.h"
+#include "simplex/textbook_row_update.h"
 
 struct FloatKind {
     using Number = double;
@@ -60,40 +62,14 @@ struct FloatKind {
     static void addProduct(double& acc, double y, double x, Scratch&) { acc = acc + y * x; }
     static void setZero(double& x) { x = 0.0; }
 
-    // The float row update keeps nothing between pivots.
-    struct RowScale {};
-    static void noteAddedRow(RowScale&, const std::vector<double>&, bool) {}
-    static void preparePivot(RowScale&, std::uint32_t, const double&, const double*,
-                             const std::vector<std::uint32_t>&, const double*, std::uint32_t) {}
-    static void finishPivot(RowScale&, std::vector<double>&, std::vector<double>*) {}
-    static bool deferred(const RowScale&) { return false; }
-    static void deferRows(RowScale&, std::vector<LinearExpr<double>>&,
-                          std::vector<LinearExpr<double>>*, const IndexSet&) {}
-    static void settleRows(RowScale&, std::vector<LinearExpr<double>>&,
-                           std::vector<LinearExpr<double>>*, const IndexSet&) {}
-    static void deferredEnteringRow(const RowScale&, const std::vector<double>&,
-                                    std::vector<double>&, std::uint32_t, std::uint32_t,
-                                    const std::vector<double>*, std::vector<double>*) {}
-    // A row that does not mention the entering variable stays as it is.
-    template <class Columns>
-    static void keepRow(const RowScale&, double*, const Columns&) {}
-    // target[j] = target[j] + y * source[j] for j in columns
-    template <class Columns>
-    static void addMultiple(const RowScale&, bool, double* target, double y,
-                            const double* source, const Columns& columns, Scratch&) {
-        for (std::uint32_t j : columns)
-            target[j] = target[j] + y * source[j];
-    }
+    using RowUpdate = TextbookRowUpdate<FloatKind>;
 };
 
 struct ExactKind {
     using Number = Rational;
     using Value = EpsValue<Rational>;
     using Bound = ExactBound;
-    struct Scratch {
-        mpz_class numerator, denominator, term, gcd;
-        ExactScaleScratch scaled;
-    };
+    using Scratch = ExactScratch;
     // Allocated once per thread and reused by every product that thread computes.
     static Scratch& threadScratch() {
         thread_local Scratch scratch;
@@ -174,61 +150,5 @@ struct ExactKind {
             mpq_set_ui(x.get_mpq_t(), 0, 1);
     }
 
-    // Row updates go through the basis determinant while it is known (exact_row_scale.h).
-    using RowScale = ExactRowScale;
-    static void noteAddedRow(RowScale& scale, const std::vector<Rational>& coeffs,
-                             bool wasBasic) {
-        ::noteAddedRow(scale, coeffs, wasBasic);
-    }
-    static void preparePivot(RowScale& scale, std::uint32_t numVars, const Rational& a,
-                             const Rational* rowC, const std::vector<std::uint32_t>& columns,
-                             const Rational* alphaC, std::uint32_t alphaCount) {
-        prepareScaledPivot(scale, numVars, a, rowC, columns, alphaC, alphaCount);
-    }
-    static void finishPivot(RowScale& scale, std::vector<Rational>& rowR,
-                            std::vector<Rational>* alphaR) {
-        finishScaledPivot(scale, rowR, alphaR);
-    }
-    // Lowest terms deferred across a run of pivots (exact_row_scale.h).
-    static bool deferred(const RowScale& scale) { return scale.deferred; }
-    static void deferRows(RowScale& scale, ExactRows& rows, ExactRows* alpha,
-                          const IndexSet& basic) {
-        ::deferRows(scale, rows, alpha, basic);
-    }
-    static void settleRows(RowScale& scale, ExactRows& rows, ExactRows* alpha,
-                           const IndexSet& basic) {
-        ::settleRows(scale, rows, alpha, basic);
-    }
-    static void deferredEnteringRow(const RowScale& scale, const std::vector<Rational>& rowR,
-                                    std::vector<Rational>& rowC, std::uint32_t r,
-                                    std::uint32_t c, const std::vector<Rational>* alphaR,
-                                    std::vector<Rational>* alphaC) {
-        ::deferredEnteringRow(scale, rowR, rowC, r, c, alphaR, alphaC);
-    }
-    // A row that does not mention the entering variable: unchanged, but a deferred row is
-    // brought to the new determinant.
-    template <class Columns>
-    static void keepRow(const RowScale& scale, Rational* target, const Columns& columns) {
-        if (scale.deferred)
-            rescaleDeferred(target, columns, scale);
-    }
-    // target[j] = target[j] + y * source[j] for j in columns; alpha selects the multiplier
-    // row's scaled entries.
-    template <class Columns>
-    static void addMultiple(const RowScale& scale, bool alpha, Rational* target,
-                            const Rational& y, const Rational* source, const Columns& columns,
-                            Scratch& s) {
-        if (scale.deferred) {
-            addDeferredMultiple(target, y, source, columns, scale, s.numerator);
-            return;
-        }
-        if (scale.active) {
-            addScaledMultiple(target, y, columns,
-                              alpha ? scale.scaledAlpha.data() : scale.scaledRow.data(), scale,
-                              s.scaled);
-            return;
-        }
-        for (std::uint32_t j : columns)
-            addProduct(target[j], y, source[j], s);
-    }
+    using RowUpdate = ExactRowUpdate;
 };

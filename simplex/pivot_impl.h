@@ -3,9 +3,11 @@
 // then every other basic row b with y = rows[b][c] != 0 is rewritten in an OpenMP parallel
 // region to no longer mention c:
 //     rows[b][j] <- rows[b][j] + y * rows[c][j]   for nonbasic j,
-// and alphaRows the same way. The list of basic variables is cut by position into equal
-// contiguous blocks, one per thread (the block rule of a static schedule), so each row is
-// written by exactly one thread and the result does not depend on the thread count.
+// and alphaRows the same way. The kind's row-update type carries out both steps on the form
+// it holds the rows in (the numbers themselves, or their residues). The list of basic
+// variables is cut by position into equal contiguous blocks, one per thread (the block rule
+// of a static schedule), so each row is written by exactly one thread and the result does
+// not depend on the thread count.
 #pragma once
 
 #include <omp.h>
@@ -17,26 +19,11 @@ namespace simplex_detail {
 // Shared by all threads of one pivot's region; read only while it runs.
 template <class Kind>
 struct RowUpdateTask {
-    Simplex<Kind>* engine;                         // the engine being pivoted
-    std::uint32_t column;                          // the entering variable c
-    const std::vector<std::uint32_t>* basicList;   // basic variables after the exchange, ascending
+    Simplex<Kind>* engine;                           // the engine being pivoted
+    std::uint32_t leaving;                           // the leaving variable r
+    std::uint32_t column;                            // the entering variable c
+    const std::vector<std::uint32_t>* basicList;     // basic variables after the exchange, ascending
     const std::vector<std::uint32_t>* nonbasicList;  // nonbasic variables after it, ascending
-};
-
-// The columns 0 .. count-1, walked like a list of indices.
-struct AllColumns {
-    struct Iterator {
-        std::uint32_t j;
-        std::uint32_t operator*() const { return j; }
-        Iterator& operator++() {
-            ++j;
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const { return j != other.j; }
-    };
-    std::uint32_t count;
-    Iterator begin() const { return Iterator{0}; }
-    Iterator end() const { return Iterator{count}; }
 };
 
 // Positions [begin, end) of list p of n entries for thread t of T: q = ceil(n / T).
@@ -54,40 +41,19 @@ inline void blockOf(std::size_t n, std::size_t t, std::size_t threads, std::size
 // The body of every thread: rewrites the basic rows of this thread's block.
 template <class Kind>
 void updateBasicRows(const RowUpdateTask<Kind>* task) {
-    using Number = typename Kind::Number;
     Simplex<Kind>& e = *task->engine;
-    const std::uint32_t c = task->column;
     const std::vector<std::uint32_t>& list = *task->basicList;
-    const std::vector<std::uint32_t>& nonbasic = *task->nonbasicList;
     std::size_t begin, end;
     blockOf(list.size(), static_cast<std::size_t>(omp_get_thread_num()),
             static_cast<std::size_t>(omp_get_num_threads()), begin, end);
     if (begin == end)
         return;
     typename Kind::Scratch& scratch = Kind::threadScratch();
-    const Number* rowC = e.rows[c].coeffs.data();
-    const Number* alphaC =
-        (e.alphaRows && e.alphaCount != 0) ? (*e.alphaRows)[c].coeffs.data() : nullptr;
     for (std::size_t p = begin; p < end; ++p) {
         std::uint32_t b = list[p];
-        if (b == c)
-            continue;
-        Number* rowB = e.rows[b].coeffs.data();
-        const Number& y = rowB[c];
-        if (Kind::isZero(y)) {
-            Kind::keepRow(e.rowScale, rowB, nonbasic);
-            if (alphaC)
-                Kind::keepRow(e.rowScale, (*e.alphaRows)[b].coeffs.data(),
-                              AllColumns{e.alphaCount});
-            continue;
-        }
-        Kind::addMultiple(e.rowScale, false, rowB, y, rowC, nonbasic, scratch);
-        if (alphaC) {
-            Number* alphaB = (*e.alphaRows)[b].coeffs.data();
-            Kind::addMultiple(e.rowScale, true, alphaB, y, alphaC,
-                              AllColumns{e.alphaCount}, scratch);
-        }
-        Kind::setZero(rowB[c]);
+        if (b != task->column)
+            e.rowUpdate.eliminate(e, b, task->leaving, task->column, *task->nonbasicList,
+                                  scratch);
     }
 }
 
@@ -95,24 +61,7 @@ void updateBasicRows(const RowUpdateTask<Kind>* task) {
 
 template <class Kind>
 void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c) {
-    const bool withAlpha = alphaRows && alphaCount != 0;
-    std::vector<Number>* alphaR = withAlpha ? &(*alphaRows)[r].coeffs : nullptr;
-    std::vector<Number>* alphaC = withAlpha ? &(*alphaRows)[c].coeffs : nullptr;
-    if (Kind::deferred(rowScale)) {
-        Kind::deferredEnteringRow(rowScale, rows[r].coeffs, rows[c].coeffs, r, c, alphaR, alphaC);
-    } else {
-        Number x;
-        Kind::reciprocal(x, rows[r].coeffs[c]);
-        const Number* rowR = rows[r].coeffs.data();
-        Number* rowC = rows[c].coeffs.data();
-        for (std::uint32_t k = 0; k < numVars; ++k)
-            Kind::negatedProduct(rowC[k], rowR[k], x);
-        rowC[r] = x;
-        Kind::setZero(rowC[c]);
-        if (withAlpha)
-            for (std::uint32_t k = 0; k < alphaCount; ++k)
-                Kind::negatedProduct((*alphaC)[k], (*alphaR)[k], x);
-    }
+    rowUpdate.enter(*this, r, c);
 
     basic.insert(c);
     nonbasic.erase(c);
@@ -124,12 +73,9 @@ void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c) {
     for (std::uint32_t i = 0; i < numVars; ++i)
         (basic.contains(i) ? basicList : nonbasicList).push_back(i);
 
-    Kind::preparePivot(rowScale, numVars, rows[r].coeffs[c], rows[c].coeffs.data(), nonbasicList,
-                       withAlpha ? alphaC->data() : nullptr, alphaCount);
-    simplex_detail::RowUpdateTask<Kind> task{this, c, &basicList, &nonbasicList};
+    simplex_detail::RowUpdateTask<Kind> task{this, r, c, &basicList, &nonbasicList};
 #pragma omp parallel
     simplex_detail::updateBasicRows(&task);
-    Kind::finishPivot(rowScale, rows[r].coeffs, alphaR);
 
     ++pivotCount;
 }

@@ -10,6 +10,10 @@
 // alphaRows[b], when present, holds the multipliers with which the constraint rows, as
 // added, combine into the current row of b; no decision reads it.
 //
+// The row-update type of the kind (`rowUpdate`) may hold the rows in a form of its own
+// between reads; `row`, `alphaRow`, `coefficient` and `mentions` read through it, and
+// `rows` and `alphaRows` themselves are exact only for rows those reads have brought back.
+//
 // Every walk over variables or sets goes in ascending index order: pivot choices (Bland's
 // rule) and basis installation depend on it.
 #pragma once
@@ -40,7 +44,7 @@ struct Simplex {
 
     std::uint32_t numVars;                           // all variables, slacks included
     const std::vector<std::string>* names;           // the problem's names, not owned
-    std::vector<Row> rows;                           // rows[b] defines basic b
+    mutable std::vector<Row> rows;                   // rows[b] defines basic b (see rowUpdate)
     std::vector<Bound> lower;                        // lower bound per variable
     std::vector<Bound> upper;                        // upper bound per variable
     std::vector<Value> values;                       // current assignment
@@ -54,7 +58,7 @@ struct Simplex {
     IndexSet broken;                                 // work list of the check loop
     std::uint32_t pivotUpdateCount = 0;              // calls of pivotAndUpdate
     std::uint32_t pivotCount = 0;                    // calls of pivot, by anyone
-    typename Kind::RowScale rowScale;                // what speeds up the row updates
+    typename Kind::RowUpdate rowUpdate;              // holds the rows during pivots; reads them
 
     // An engine over names, without alphaRows.
     explicit Simplex(const std::vector<std::string>& names);
@@ -101,12 +105,18 @@ struct Simplex {
 
     std::uint32_t variableCount() const { return numVars; }
     const std::string& variableName(std::uint32_t i) const { return (*names)[i]; }
-    const Row& row(std::uint32_t i) const { return rows[i]; }
+    const Row& row(std::uint32_t i) const { return rowUpdate.row(*this, i); }
     const Bound& lowerBound(std::uint32_t i) const { return lower[i]; }
     const Bound& upperBound(std::uint32_t i) const { return upper[i]; }
     const Value& currentValue(std::uint32_t i) const { return values[i]; }
     bool hasAlphaRows() const { return alphaRows != nullptr; }
-    const Row& alphaRow(std::uint32_t i) const { return (*alphaRows)[i]; }
+    const Row& alphaRow(std::uint32_t i) const { return rowUpdate.alphaRow(*this, i); }
+    // rows[b][j] of basic b, as the row update reads it.
+    const Number& coefficient(std::uint32_t b, std::uint32_t j) const {
+        return rowUpdate.entry(*this, b, j);
+    }
+    // Whether rows[b][j] of basic b is not zero.
+    bool mentions(std::uint32_t b, std::uint32_t j) const { return rowUpdate.mentions(*this, b, j); }
     bool isBasic(std::uint32_t i) const { return basic.contains(i); }
     bool isNonbasic(std::uint32_t i) const { return nonbasic.contains(i); }
     bool isBroken(std::uint32_t i) const { return broken.contains(i); }

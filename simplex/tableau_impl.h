@@ -40,9 +40,7 @@ Simplex<Kind>::~Simplex() {
 
 template <class Kind>
 void Simplex<Kind>::addRow(std::uint32_t i, const Row& expr) {
-    Kind::noteAddedRow(rowScale, expr.coeffs, basic.contains(i));
-    rows[i].coeffs = expr.coeffs;
-    rows[i].names = expr.names;
+    rowUpdate.addRow(*this, i, expr);
     basic.insert(i);
     nonbasic.erase(i);
 }

@@ -1,0 +1,152 @@
+#include "numbers/modular.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+std::uint32_t inverseMod(std::uint32_t x, std::uint32_t p) {
+    // Extended Euclid on (p, x), keeping only the coefficient of x.
+    std::int64_t r0 = p, r1 = x, t0 = 0, t1 = 1;
+    while (r1 != 0) {
+        std::int64_t q = r0 / r1;
+        std::int64_t r2 = r0 - q * r1;
+        r0 = r1;
+        r1 = r2;
+        std::int64_t t2 = t0 - q * t1;
+        t0 = t1;
+        t1 = t2;
+    }
+    return static_cast<std::uint32_t>(t0 < 0 ? t0 + p : t0);
+}
+
+std::uint32_t residueOf(mpz_srcptr z, std::uint32_t p) {
+    return static_cast<std::uint32_t>(mpz_fdiv_ui(z, p));
+}
+
+// The kernels are compiled for several vector widths and the widest one the processor offers
+// is picked at load time; every width computes the same residues.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
+addMultipleMod(std::uint32_t* __restrict target, const std::uint32_t* __restrict source,
+               std::uint32_t n, std::uint32_t y, std::uint32_t yShoup, std::uint32_t p) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t x = source[i];
+        std::uint32_t q = static_cast<std::uint32_t>((static_cast<std::uint64_t>(yShoup) * x) >> 32);
+        std::uint32_t r = y * x - q * p;
+        r = r >= p ? r - p : r;
+        std::uint32_t t = target[i] + r;
+        target[i] = t >= p ? t - p : t;
+    }
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
+scaleMod(std::uint32_t* __restrict row, std::uint32_t n, std::uint32_t y, std::uint32_t yShoup,
+         std::uint32_t p) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t x = row[i];
+        std::uint32_t q = static_cast<std::uint32_t>((static_cast<std::uint64_t>(yShoup) * x) >> 32);
+        std::uint32_t r = y * x - q * p;
+        row[i] = r >= p ? r - p : r;
+    }
+}
+
+namespace {
+
+std::uint32_t powMod(std::uint32_t b, std::uint32_t e, std::uint32_t p) {
+    std::uint32_t result = 1 % p;
+    while (e != 0) {
+        if (e & 1)
+            result = mulMod(result, b, p);
+        b = mulMod(b, b, p);
+        e >>= 1;
+    }
+    return result;
+}
+
+// Miller-Rabin with the bases 2, 7 and 61, which decide every n below 4 759 123 141.
+bool isPrime(std::uint32_t n) {
+    if (n < 2)
+        return false;
+    for (std::uint32_t small : {2u, 3u, 5u, 7u, 11u, 13u, 61u})
+        if (n % small == 0)
+            return n == small;
+    std::uint32_t d = n - 1;
+    unsigned s = 0;
+    while ((d & 1) == 0) {
+        d >>= 1;
+        ++s;
+    }
+    for (std::uint32_t a : {2u, 7u, 61u}) {
+        std::uint32_t x = powMod(a, d, n);
+        if (x == 1 || x == n - 1)
+            continue;
+        bool composite = true;
+        for (unsigned i = 1; i < s && composite; ++i) {
+            x = mulMod(x, x, n);
+            if (x == n - 1)
+                composite = false;
+        }
+        if (composite)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> choosePrimes(const mpz_class& bound, std::uint32_t limit,
+                                        const std::vector<mpz_class>& avoid) {
+    mpz_class target = 2 * bound + 1;
+    mpz_class product = 1;
+    std::vector<std::uint32_t> primes;
+    for (std::uint32_t n = limit - 1; product <= target; --n) {
+        if (n < 3) {
+            std::fprintf(stderr, "lrabench: too few primes below %u for a %zu-bit bound\n",
+                         limit, mpz_sizeinbase(bound.get_mpz_t(), 2));
+            std::abort();
+        }
+        if (!isPrime(n))
+            continue;
+        bool divides = false;
+        for (const mpz_class& z : avoid)
+            if (mpz_sgn(z.get_mpz_t()) != 0 && mpz_divisible_ui_p(z.get_mpz_t(), n))
+                divides = true;
+        if (divides)
+            continue;
+        primes.push_back(n);
+        product *= n;
+    }
+    return primes;
+}
+
+CrtBasis::CrtBasis(const std::vector<std::uint32_t>& ps, const mpz_class& bound) : primes(ps) {
+    product = 1;
+    for (std::uint32_t p : primes)
+        product *= p;
+    // A prime set whose product does not exceed 2H + 1 cannot tell R from R - P.
+    if (!(product > 2 * bound + 1)) {
+        std::fprintf(stderr,
+                     "lrabench: %zu primes of product %zu bits cannot hold integers of %zu bits\n",
+                     primes.size(), mpz_sizeinbase(product.get_mpz_t(), 2),
+                     mpz_sizeinbase(bound.get_mpz_t(), 2));
+        std::abort();
+    }
+    half = product / 2;
+    cofactors.resize(primes.size());
+    weights.resize(primes.size());
+    for (std::size_t i = 0; i < primes.size(); ++i) {
+        cofactors[i] = product / primes[i];
+        weights[i] = inverseMod(residueOf(cofactors[i].get_mpz_t(), primes[i]), primes[i]);
+    }
+}
+
+// R = sum_i ((r_i * w_i) mod p_i) * (P / p_i), reduced modulo P into (-P/2, P/2].
+void CrtBasis::lift(mpz_ptr out, const std::uint32_t* residues, std::size_t stride) const {
+    mpz_set_ui(out, 0);
+    for (std::size_t i = 0; i < primes.size(); ++i) {
+        std::uint32_t r = residues[i * stride];
+        if (r != 0)
+            mpz_addmul_ui(out, cofactors[i].get_mpz_t(), mulMod(r, weights[i], primes[i]));
+    }
+    mpz_tdiv_r(out, out, product.get_mpz_t());
+    if (mpz_cmp(out, half.get_mpz_t()) > 0)
+        mpz_sub(out, out, product.get_mpz_t());
+}

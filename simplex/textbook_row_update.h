@@ -1,0 +1,84 @@
+// The row update as written: every coefficient of the tableau is a Number held in `rows`
+// and `alphaRows`, and a pivot rewrites them in place with the kind's own arithmetic,
+//     x = 1 / a,   rows[c][k] = (-rows[r][k]) * x,   rows[c][r] = x,   rows[c][c] = 0,
+//     rows[b][j] = rows[b][j] + y * rows[c][j]   for nonbasic j, with y = rows[b][c],
+// and the multiplier rows alike. Every read is a plain read of `rows`.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "problem/linear_expr.h"
+
+template <class Kind>
+struct Simplex;
+
+template <class Kind>
+struct TextbookRowUpdate {
+    using Number = typename Kind::Number;
+    using Row = LinearExpr<Number>;
+    using Move = std::pair<std::uint32_t, typename Kind::Value>;
+
+    // rows[i] becomes expr.
+    void addRow(Simplex<Kind>& e, std::uint32_t i, const Row& expr) const {
+        e.rows[i].coeffs = expr.coeffs;
+        e.rows[i].names = expr.names;
+    }
+
+    // The new row of c from the row of r, on the calling thread, before the sets change.
+    void enter(Simplex<Kind>& e, std::uint32_t r, std::uint32_t c) const {
+        Number x;
+        Kind::reciprocal(x, e.rows[r].coeffs[c]);
+        const Number* rowR = e.rows[r].coeffs.data();
+        Number* rowC = e.rows[c].coeffs.data();
+        for (std::uint32_t k = 0; k < e.numVars; ++k)
+            Kind::negatedProduct(rowC[k], rowR[k], x);
+        rowC[r] = x;
+        Kind::setZero(rowC[c]);
+        if (e.alphaRows && e.alphaCount != 0) {
+            const Number* alphaR = (*e.alphaRows)[r].coeffs.data();
+            Number* alphaC = (*e.alphaRows)[c].coeffs.data();
+            for (std::uint32_t k = 0; k < e.alphaCount; ++k)
+                Kind::negatedProduct(alphaC[k], alphaR[k], x);
+        }
+    }
+
+    // Basic row b no longer mentions c; nonbasic lists the columns after the exchange. A row
+    // with y = 0 stays exactly as it was.
+    void eliminate(Simplex<Kind>& e, std::uint32_t b, std::uint32_t, std::uint32_t c,
+                   const std::vector<std::uint32_t>& nonbasic,
+                   typename Kind::Scratch& scratch) const {
+        Number* rowB = e.rows[b].coeffs.data();
+        const Number& y = rowB[c];
+        if (Kind::isZero(y))
+            return;
+        const Number* rowC = e.rows[c].coeffs.data();
+        for (std::uint32_t j : nonbasic)
+            Kind::addProduct(rowB[j], y, rowC[j], scratch);
+        if (e.alphaRows && e.alphaCount != 0) {
+            Number* alphaB = (*e.alphaRows)[b].coeffs.data();
+            const Number* alphaC = (*e.alphaRows)[c].coeffs.data();
+            for (std::uint32_t k = 0; k < e.alphaCount; ++k)
+                Kind::addProduct(alphaB[k], y, alphaC[k], scratch);
+        }
+        Kind::setZero(rowB[c]);
+    }
+
+    const Number& entry(const Simplex<Kind>& e, std::uint32_t b, std::uint32_t j) const {
+        return e.rows[b].coeffs[j];
+    }
+    bool mentions(const Simplex<Kind>& e, std::uint32_t b, std::uint32_t j) const {
+        return !Kind::isZero(e.rows[b].coeffs[j]);
+    }
+    const Row& row(const Simplex<Kind>& e, std::uint32_t i) const { return e.rows[i]; }
+    const Row& alphaRow(const Simplex<Kind>& e, std::uint32_t i) const {
+        return (*e.alphaRows)[i];
+    }
+
+    // Each nonbasic variable of moves goes to its value, every basic value following its row.
+    void moveNonbasic(Simplex<Kind>& e, const std::vector<Move>& moves) const {
+        for (const Move& m : moves)
+            e.update(m.first, m.second);
+    }
+};
