@@ -60,14 +60,14 @@ TEST(HybridSolver, AddRowMakesTheSlackBasicInBothEngines) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(s.exactSimplex.basic.contains(i), i == 3);
         EXPECT_EQ(s.floatSimplex.basic.contains(i), i == 3);
-        EXPECT_EQ(s.exactSimplex.rows[3].coeffs[i], coeffs[i]);
-        EXPECT_EQ(s.floatSimplex.rows[3].coeffs[i], towardZero(coeffs[i]));
+        EXPECT_EQ(s.exactSimplex.row(3).coeffs[i], coeffs[i]);
+        EXPECT_EQ(s.floatSimplex.row(3).coeffs[i], towardZero(coeffs[i]));
     }
-    EXPECT_LT(Rational(s.floatSimplex.rows[3].coeffs[0]), Rational(1, 3));
-    EXPECT_GT(Rational(s.floatSimplex.rows[3].coeffs[1]), Rational(-1, 3));
-    EXPECT_EQ(s.floatSimplex.rows[3].names, &names);
+    EXPECT_LT(Rational(s.floatSimplex.row(3).coeffs[0]), Rational(1, 3));
+    EXPECT_GT(Rational(s.floatSimplex.row(3).coeffs[1]), Rational(-1, 3));
+    EXPECT_EQ(s.floatSimplex.row(3).names, &names);
     ASSERT_TRUE(s.exactSimplex.alphaRows);
-    EXPECT_EQ(text((*s.exactSimplex.alphaRows)[3]), "(+ (* 1 alpha0))");
+    EXPECT_EQ(text(s.exactSimplex.alphaRow(3)), "(+ (* 1 alpha0))");
     EXPECT_FALSE(s.floatSimplex.alphaRows);
     EXPECT_TRUE(s.exactSimplex.broken.empty());
     EXPECT_TRUE(s.floatSimplex.broken.empty());

@@ -108,7 +108,7 @@ void exchangeByTheRule(ExactSimplex& e, const std::vector<int>& status, Exchange
         for (std::uint32_t j = e.basic.first(); j != e.numVars && !done; j = e.basic.next(j)) {
             if (status[j] == Basic)
                 continue;
-            if (sgn(e.rows[j].coeffs[i]) == 0) {
+            if (sgn(e.row(j).coeffs[i]) == 0) {
                 events.zeroFirst += first;
                 first = false;
                 continue;

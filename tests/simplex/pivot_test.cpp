@@ -32,7 +32,6 @@ TYPED_TEST(Pivot, WorkedExample) {
     e.assertUpper(2, Ops::upper(exactBound(-1, -1)));
     e.assertUpper(5, Ops::upper(exactBound(-1)));
     ASSERT_TRUE(tableauInvariants(e));
-    const auto before = engineState(e);
     std::vector<EpsValue<Rational>> values;
     for (std::uint32_t v = 0; v < 6; ++v)
         values.push_back(Ops::exact(e.currentValue(v)));
@@ -41,6 +40,7 @@ TYPED_TEST(Pivot, WorkedExample) {
         broken.push_back(e.isBroken(v));
     const auto s5Row = e.row(5).coeffs;
     const auto s5Alpha = e.alphaRow(5).coeffs;
+    const auto s3Row = e.row(3).coeffs;
 
     e.pivot(3, 0);
 
@@ -68,8 +68,8 @@ TYPED_TEST(Pivot, WorkedExample) {
         EXPECT_EQ(e.isBroken(v), broken[v]) << v;
     }
     // the old row of s3 is left as it was
-    const auto after = engineState(e);
-    EXPECT_EQ(after[3], before[3]);
+    for (std::uint32_t k = 0; k < 6; ++k)
+        EXPECT_TRUE(identical(e.row(3).coeffs[k], s3Row[k])) << k;
     EXPECT_TRUE(tableauInvariants(e));
     EXPECT_TRUE(alphaInvariant(e, constraints, 3));
 }
@@ -94,7 +94,7 @@ void expectInversePivotsRestore(ExactSimplex& e, const std::vector<LinearExpr<Ra
                                 std::uint32_t firstSlack) {
     for (std::uint32_t r = e.basic.first(); r != e.numVars; r = e.basic.next(r)) {
         for (std::uint32_t c = e.nonbasic.first(); c != e.numVars; c = e.nonbasic.next(c)) {
-            if (sgn(e.rows[r].coeffs[c]) == 0)
+            if (sgn(e.row(r).coeffs[c]) == 0)
                 continue;
             SCOPED_TRACE(testing::Message() << "pivot(" << r << ", " << c << ") and back");
             const auto before = engineState(e);
@@ -102,10 +102,10 @@ void expectInversePivotsRestore(ExactSimplex& e, const std::vector<LinearExpr<Ra
             e.pivot(r, c);
             ASSERT_TRUE(tableauInvariants(e));
             ASSERT_TRUE(alphaInvariant(e, rows, firstSlack));
-            const auto rowC = e.rows[c].coeffs;
+            const auto rowC = e.row(c).coeffs;
             e.pivot(c, r);
             EXPECT_EQ(e.pivotCount, count + 2);
-            EXPECT_EQ(e.rows[c].coeffs, rowC);
+            EXPECT_EQ(e.row(c).coeffs, rowC);
             e.pivotCount = count;
             auto after = engineState(e);
             after[c] = before[c];                         // the stale row of c

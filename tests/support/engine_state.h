@@ -2,8 +2,9 @@
 //
 //   EXPECT_TRUE(sameState(engineState(a), engineState(b)));
 //
-// engineState lists, one line each: every row, every alphaRows row, every value and bound,
-// the three sets, the two flags and the two counters. Doubles are written as their bit
+// engineState lists, one line each: every basic row, every alphaRows row of a basic variable
+// (the rows of nonbasic variables are stale and never read), every value and bound, the three
+// sets, the two flags and the two counters. Doubles are written as their bit
 // patterns (so -0.0 and 0.0 differ), rationals in lowest terms. sameState names the first
 // line that differs.
 #pragma once
@@ -58,14 +59,20 @@ template <class Kind> std::vector<std::string> engineState(const Simplex<Kind>& 
     };
     for (std::uint32_t i = 0; i < s.numVars; ++i)
         line("row " + std::to_string(i), [&](std::ostream& os) {
-            for (const auto& c : s.rows[i].coeffs)
-                put(os, c);
+            if (!s.basic.contains(i))
+                os << "nonbasic";
+            else
+                for (const auto& c : s.row(i).coeffs)
+                    put(os, c);
         });
     if (s.alphaRows)
         for (std::uint32_t i = 0; i < s.numVars; ++i)
             line("alpha " + std::to_string(i), [&](std::ostream& os) {
-                for (const auto& c : (*s.alphaRows)[i].coeffs)
-                    put(os, c);
+                if (!s.basic.contains(i))
+                    os << "nonbasic";
+                else
+                    for (const auto& c : s.alphaRow(i).coeffs)
+                        put(os, c);
             });
     for (std::uint32_t i = 0; i < s.numVars; ++i)
         line("var " + std::to_string(i), [&](std::ostream& os) {

@@ -105,7 +105,7 @@ template <class Kind>
     for (std::uint32_t b = 0; b < n; ++b) {
         if (!s.basic.contains(b))
             continue;
-        const std::vector<Number>& row = s.rows[b].coeffs;
+        const std::vector<Number>& row = s.row(b).coeffs;
         Rational real = 0, eps = 0, scaleReal = 0, scaleEps = 0;
         for (std::uint32_t j = 0; j < n; ++j) {
             if (s.basic.contains(j)) {
@@ -163,10 +163,10 @@ alphaInvariant(const Simplex<Kind>& s, const std::vector<LinearExpr<Rational>>& 
     for (std::uint32_t b = 0; b < n; ++b) {
         if (!s.basic.contains(b))
             continue;
-        const std::vector<Number>& alpha = (*s.alphaRows)[b].coeffs;
+        const std::vector<Number>& alpha = s.alphaRow(b).coeffs;
         for (std::uint32_t v = 0; v < n; ++v) {
             // coefficient of v in b - rows[b], and in sum_k alpha_k * (slack_k - expr_k)
-            Rational lhs = Rational(v == b ? 1 : 0) - toExact(s.rows[b].coeffs[v]);
+            Rational lhs = Rational(v == b ? 1 : 0) - toExact(s.row(b).coeffs[v]);
             Rational rhs = 0, scale = 0;
             for (std::uint32_t k = 0; k < s.alphaCount; ++k) {
                 Rational unit = v == firstSlack + k ? 1 : 0;
