@@ -69,6 +69,12 @@ void ExactRowUpdate::addRow(ExactSimplex& e, std::uint32_t i, const Row& expr) {
     for (const Rational& q : expr.coeffs)
         if (mpz_cmp_ui(mpq_denref(q.get_mpq_t()), 1) != 0)
             known = false;
+    const std::uint32_t firstSlack = e.numVars - e.alphaCount;
+    if (e.alphaRows && i < firstSlack)
+        slackForm = false;
+    for (std::uint32_t j = firstSlack; j < e.numVars && e.alphaRows; ++j)
+        if (sgn(expr.coeffs[j]) != 0)
+            slackForm = false;
     if (known) {
         // M gains the equation x_i - expr = 0.
         if (columnNorms.size() != e.numVars)
@@ -132,7 +138,7 @@ bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
         return false;
     const mpz_class bound = hadamardBound(columnNorms, list.size());
     const CrtBasis basis(choosePrimes(bound, primeLimit, {det, nextDet}), bound);
-    const std::uint32_t alphaSlots = e.alphaRows ? e.alphaCount : 0;
+    const std::uint32_t alphaSlots = e.alphaRows && !slackForm ? e.alphaCount : 0;
     tableau.reset(e.numVars, list, alphaSlots, basis);
     const std::uint32_t primes = tableau.primeCount();
     for (std::uint32_t k = 0; k < primes; ++k)
@@ -206,8 +212,23 @@ void ExactRowUpdate::materialiseRow(const ExactSimplex& e, std::uint32_t b,
 void ExactRowUpdate::materialiseAlpha(const ExactSimplex& e, std::uint32_t b,
                                       ExactScratch& scratch) const {
     std::vector<Rational>& alpha = (*e.alphaRows)[b].coeffs;
-    for (std::uint32_t k = 0; k < tableau.alphaCount; ++k)
-        materialise(alpha[k], b, tableau.nonbasicCount + k, scratch);
+    if (tableau.alphaCount != 0) {
+        for (std::uint32_t k = 0; k < tableau.alphaCount; ++k)
+            materialise(alpha[k], b, tableau.nonbasicCount + k, scratch);
+    } else {
+        const std::uint32_t firstSlack = e.numVars - e.alphaCount;
+        for (std::uint32_t k = 0; k < e.alphaCount; ++k) {
+            const std::uint32_t slack = firstSlack + k;
+            if (slack == b) {
+                mpq_set_ui(alpha[k].get_mpq_t(), 1, 1);
+            } else if (e.basic.contains(slack)) {
+                ExactKind::setZero(alpha[k]);
+            } else {
+                materialise(alpha[k], b, tableau.slot[slack], scratch);
+                mpq_neg(alpha[k].get_mpq_t(), alpha[k].get_mpq_t());
+            }
+        }
+    }
     freshAlpha[b] = 1;
 }
 

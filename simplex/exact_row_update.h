@@ -14,6 +14,12 @@
 // Basis installation moves nonbasic values wholesale and recomputes every basic value as its
 // row at the nonbasic values, summing integers R * V over one common denominator.
 //
+// The multipliers need no residues of their own when every row was added for a slack
+// variable s_k = firstSlack + k over an expression without slack variables: the equation of
+// s_k is then the only one to mention s_k, with coefficient 1, so comparing coefficients of
+// s_k on both sides of "b - rows[b] = sum_k alphaRows[b][k] * (s_k - expr_k)" gives
+//     alphaRows[b][k] = 1 if b = s_k,  0 if s_k is another basic variable,  -rows[b][s_k] else.
+//
 // A row added with a non-integral coefficient, or for a variable that was already basic,
 // ends the scheme for the engine's life: the textbook update on rationals takes over. A row
 // added while residues are in use brings every row back to rationals first.
@@ -43,6 +49,7 @@ struct ExactRowUpdate {
     using Move = std::pair<std::uint32_t, EpsValue<Rational>>;
 
     bool known = true;                       // rows integral as added, none replaced
+    bool slackForm = true;                   // every row added for a slack, over no slack
     bool active = false;                     // residues hold the basic rows
     std::uint32_t primeLimit = 1u << 31;     // every prime lies below it
     std::vector<mpz_class> columnNorms;      // squared norms of the columns of M, by variable
