@@ -167,6 +167,7 @@ bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
     for (std::uint32_t b : list)
         freshRow[b] = freshAlpha[b] = 1;
     active = true;
+    ++loads;
     return true;
 }
 

@@ -52,6 +52,7 @@ struct ExactRowUpdate {
     bool slackForm = true;                   // every row added for a slack, over no slack
     bool active = false;                     // residues hold the basic rows
     std::uint32_t primeLimit = 1u << 31;     // every prime lies below it
+    std::uint32_t loads = 0;                 // times the residues were loaded from rationals
     std::vector<mpz_class> columnNorms;      // squared norms of the columns of M, by variable
     ResidueTableau tableau;                  // the basic rows while active
     mutable mpz_class det = 1;               // |delta|, current unless detStale
