@@ -23,9 +23,24 @@ inline std::uint32_t mulMod(std::uint32_t a, std::uint32_t b, std::uint32_t p) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(a) * b % p);
 }
 
+// (a + b) mod p for a, b < p.
+inline std::uint32_t addMod(std::uint32_t a, std::uint32_t b, std::uint32_t p) {
+    const std::uint32_t t = a + b;
+    return t >= p ? t - p : t;
+}
+
 // floor(y * 2^32 / p): the companion of a fixed factor y < p in Shoup's product.
 inline std::uint32_t shoupFactor(std::uint32_t y, std::uint32_t p) {
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(y) << 32) / p);
+}
+
+// (x * y) mod p by Shoup's method, with yShoup = shoupFactor(y, p).
+inline std::uint32_t mulShoup(std::uint32_t x, std::uint32_t y, std::uint32_t yShoup,
+                              std::uint32_t p) {
+    const std::uint32_t q =
+        static_cast<std::uint32_t>((static_cast<std::uint64_t>(yShoup) * x) >> 32);
+    const std::uint32_t r = y * x - q * p;
+    return r >= p ? r - p : r;
 }
 
 // The residue of z modulo p, in [0, p).

@@ -35,8 +35,9 @@ std::uint32_t residueOfRational(const Rational& q, std::uint32_t p) {
     mpz_srcptr den = mpq_denref(q.get_mpq_t());
     std::uint32_t n;
     if (mpz_fits_slong_p(num)) {
-        long m = mpz_get_si(num) % static_cast<long>(p);
-        n = static_cast<std::uint32_t>(m < 0 ? m + static_cast<long>(p) : m);
+        const long v = mpz_get_si(num), modulus = static_cast<long>(p);
+        const long m = (v < modulus && v > -modulus) ? v : v % modulus;
+        n = static_cast<std::uint32_t>(m < 0 ? m + modulus : m);
     } else {
         n = residueOf(num, p);
     }
@@ -136,8 +137,10 @@ bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
     const std::vector<std::uint32_t> list = basicList(e);
     if (!denominatorsDivide(e, list, det.get_mpz_t()))
         return false;
-    const mpz_class bound = hadamardBound(columnNorms, list.size());
-    const CrtBasis basis(choosePrimes(bound, primeLimit, {det, nextDet}), bound);
+    hadamard = hadamardBound(columnNorms, list.size());
+    // 64 bits to spare let the basic values be summed in residues too (moveNonbasic).
+    const mpz_class roomy = hadamard << valueHeadroom;
+    const CrtBasis basis(choosePrimes(roomy, primeLimit, {det, nextDet}), hadamard);
     const std::uint32_t alphaSlots = e.alphaRows && !slackForm ? e.alphaCount : 0;
     tableau.reset(e.numVars, list, alphaSlots, basis);
     const std::uint32_t primes = tableau.primeCount();
@@ -296,7 +299,9 @@ void ExactRowUpdate::settle(ExactSimplex& e) {
 // values[b] = sum_j rows[b][j] * values[j] over the nonbasic j. With R_j = rows[b][j] * delta
 // and the integers V_j = values[j] * L over a common denominator L of each part,
 //     values[b] = (sum_j R_j * V_j) / (delta * L),
-// one gcd per part and row.
+// one gcd per part and row. |sum_j R_j * V_j| <= H * sum_j |V_j|; when the primes cover twice
+// that, the sum is taken modulo each prime, as delta * sum_j (R_j / delta) * V_j, and lifted
+// once; otherwise each R_j is lifted and the sum taken in integers.
 void ExactRowUpdate::moveNonbasic(ExactSimplex& e, const std::vector<Move>& moves) {
     if (!active) {
         TextbookRowUpdate<ExactKind>().moveNonbasic(e, moves);
@@ -305,38 +310,84 @@ void ExactRowUpdate::moveNonbasic(ExactSimplex& e, const std::vector<Move>& move
     for (const Move& m : moves)
         e.values[m.first] = m.second;
     std::vector<std::uint32_t> slots;
-    std::vector<const Rational*> realParts, epsParts;
+    std::vector<const EpsValue<Rational>*> parts;
     mpz_class realDen = 1, epsDen = 1;
     for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j)) {
         const EpsValue<Rational>& v = e.values[j];
         if (sgn(v.real) == 0 && sgn(v.eps) == 0)
             continue;
         slots.push_back(tableau.slot[j]);
-        realParts.push_back(&v.real);
-        epsParts.push_back(&v.eps);
+        parts.push_back(&v);
         mpz_lcm(realDen.get_mpz_t(), realDen.get_mpz_t(), mpq_denref(v.real.get_mpq_t()));
         mpz_lcm(epsDen.get_mpz_t(), epsDen.get_mpz_t(), mpq_denref(v.eps.get_mpq_t()));
     }
-    // V_j for both parts.
-    std::vector<mpz_class> realScaled(slots.size()), epsScaled(slots.size());
-    for (std::size_t t = 0; t < slots.size(); ++t) {
-        realScaled[t] = realDen / realParts[t]->get_den() * realParts[t]->get_num();
-        epsScaled[t] = epsDen / epsParts[t]->get_den() * epsParts[t]->get_num();
+    const std::size_t count = slots.size();
+    // V_j of both parts, and the bound on each sum.
+    std::vector<mpz_class> realScaled(count), epsScaled(count);
+    mpz_class realTotal = 0, epsTotal = 0;
+    for (std::size_t t = 0; t < count; ++t) {
+        realScaled[t] = realDen / parts[t]->real.get_den() * parts[t]->real.get_num();
+        epsScaled[t] = epsDen / parts[t]->eps.get_den() * parts[t]->eps.get_num();
+        realTotal += abs(realScaled[t]);
+        epsTotal += abs(epsScaled[t]);
+    }
+    const mpz_class& product = tableau.crt.product;
+    const bool inResidues = product > 2 * hadamard * realTotal + 1 &&
+                            product > 2 * hadamard * epsTotal + 1;
+    const std::uint32_t primes = tableau.primeCount();
+    // V_j mod p_k with its Shoup factor, by prime, then term.
+    std::vector<std::uint32_t> realMod, epsMod, realShoup, epsShoup;
+    if (inResidues) {
+        realMod.resize(primes * count);
+        epsMod.resize(primes * count);
+        realShoup.resize(primes * count);
+        epsShoup.resize(primes * count);
+        for (std::uint32_t k = 0; k < primes; ++k) {
+            const std::uint32_t p = tableau.crt.primes[k];
+            for (std::size_t t = 0; t < count; ++t) {
+                const std::size_t at = k * count + t;
+                realMod[at] = residueOf(realScaled[t].get_mpz_t(), p);
+                epsMod[at] = residueOf(epsScaled[t].get_mpz_t(), p);
+                realShoup[at] = shoupFactor(realMod[at], p);
+                epsShoup[at] = shoupFactor(epsMod[at], p);
+            }
+        }
     }
     readDet(ExactKind::threadScratch());
-    mpz_class realBase = det * realDen, epsBase = det * epsDen;
+    const mpz_class realBase = det * realDen, epsBase = det * epsDen;
     const std::vector<std::uint32_t> list = basicList(e);
     const long n = static_cast<long>(list.size());
 #pragma omp parallel for schedule(static)
     for (long p = 0; p < n; ++p) {
         const std::uint32_t b = list[p];
         ExactScratch& s = ExactKind::threadScratch();
-        mpz_set_ui(s.sumReal.get_mpz_t(), 0);
-        mpz_set_ui(s.sumEps.get_mpz_t(), 0);
-        for (std::size_t t = 0; t < slots.size(); ++t) {
-            tableau.scaledEntry(s.lifted.get_mpz_t(), b, slots[t], s.residues);
-            mpz_addmul(s.sumReal.get_mpz_t(), s.lifted.get_mpz_t(), realScaled[t].get_mpz_t());
-            mpz_addmul(s.sumEps.get_mpz_t(), s.lifted.get_mpz_t(), epsScaled[t].get_mpz_t());
+        if (inResidues) {
+            std::vector<std::uint32_t>& sums = s.residues;
+            sums.resize(2 * primes);
+            for (std::uint32_t k = 0; k < primes; ++k) {
+                const std::uint32_t prime = tableau.crt.primes[k];
+                const std::uint32_t* row = tableau.rowOf(b, k);
+                std::uint32_t real = 0, eps = 0;
+                for (std::size_t t = 0; t < count; ++t) {
+                    const std::size_t at = k * count + t;
+                    const std::uint32_t x = row[slots[t]];
+                    real = addMod(real, mulShoup(x, realMod[at], realShoup[at], prime), prime);
+                    eps = addMod(eps, mulShoup(x, epsMod[at], epsShoup[at], prime), prime);
+                }
+                sums[k] = mulMod(real, tableau.det[k], prime);
+                sums[primes + k] = mulMod(eps, tableau.det[k], prime);
+            }
+            tableau.crt.lift(s.sumReal.get_mpz_t(), sums.data(), 1);
+            tableau.crt.lift(s.sumEps.get_mpz_t(), sums.data() + primes, 1);
+        } else {
+            mpz_set_ui(s.sumReal.get_mpz_t(), 0);
+            mpz_set_ui(s.sumEps.get_mpz_t(), 0);
+            for (std::size_t t = 0; t < count; ++t) {
+                tableau.scaledEntry(s.lifted.get_mpz_t(), b, slots[t], s.residues);
+                mpz_addmul(s.sumReal.get_mpz_t(), s.lifted.get_mpz_t(),
+                           realScaled[t].get_mpz_t());
+                mpz_addmul(s.sumEps.get_mpz_t(), s.lifted.get_mpz_t(), epsScaled[t].get_mpz_t());
+            }
         }
         auto put = [&](Rational& out, mpz_class& sum, const mpz_class& base) {
             mpq_ptr q = out.get_mpq_t();

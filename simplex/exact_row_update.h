@@ -54,6 +54,8 @@ struct ExactRowUpdate {
     std::uint32_t primeLimit = 1u << 31;     // every prime lies below it
     std::uint32_t loads = 0;                 // times the residues were loaded from rationals
     std::vector<mpz_class> columnNorms;      // squared norms of the columns of M, by variable
+    mpz_class hadamard;                      // H of the loaded tableau
+    std::uint32_t valueHeadroom = 64;        // bits of the primes' product beyond 2H + 1
     ResidueTableau tableau;                  // the basic rows while active
     mutable mpz_class det = 1;               // |delta|, current unless detStale
     mutable int detSign = 1;                 // the sign of delta

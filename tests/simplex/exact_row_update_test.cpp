@@ -37,7 +37,8 @@ void holdToTextbook(ExactSimplex& e) { e.rowUpdate.known = false; }
 
 // Runs the hybrid sequence (float check, basis into the exact engines, exact checks) or the
 // exact checks alone, and compares the engines after every step. `lazy` is compared only at
-// the end, so its rows stay in residues throughout, as in the benchmark.
+// the end, so its rows stay in residues throughout, as in the benchmark; with no primes to
+// spare, it sums most basic values from lifted integers rather than in residues.
 // Returns how often the residue engines loaded their tableau more than once.
 std::uint32_t compareOnCase(const Case& c, bool hybrid, std::uint32_t primeLimit) {
     std::srand(1);
@@ -53,6 +54,7 @@ std::uint32_t compareOnCase(const Case& c, bool hybrid, std::uint32_t primeLimit
             lazy(p.names, p.numVars);
         holdToTextbook(textbook);
         residues.rowUpdate.primeLimit = lazy.rowUpdate.primeLimit = primeLimit;
+        lazy.rowUpdate.valueHeadroom = 0;
         loadProblem(f, p);
         for (ExactSimplex* e : {&textbook, &residues, &lazy})
             loadProblem(*e, p);
