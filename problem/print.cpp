@@ -33,15 +33,14 @@ std::ostream& operator<<(std::ostream& os, const Constraint& c) {
 
 std::ostream& operator<<(std::ostream& os, const Problem& p) {
     os << p.blockSizes.size() << " constraint blocks" << std::endl;
-    std::size_t k = 0;
-    for (std::uint32_t size : p.blockSizes) {
+    forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
         os << "{ ";
-        for (std::uint32_t n = 0; n < size; ++n, ++k) {
+        for (std::uint32_t k = first; k < end; ++k) {
             os << "  " << p.constraints[k];
-            if (n + 1 < size)
+            if (k + 1 < end)
                 os << ',' << std::endl;
         }
         os << " }" << std::endl;
-    }
+    });
     return os;
 }

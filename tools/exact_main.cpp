@@ -5,7 +5,7 @@
 // counters print as 0; the checks' time is reported as checkTimeQ.
 #include <iostream>
 
-#include "driver/bench_main.h"
+#include "driver/command_line.h"
 #include "driver/run_problem.h"
 
 namespace {
