@@ -37,7 +37,7 @@ void report(const char* what, long before, long after) {
               << " hwm_kb=" << statusKb("VmHWM:") << std::endl;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 6) {

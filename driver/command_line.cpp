@@ -4,15 +4,14 @@
 #include <iostream>
 #include <new>
 
-int runBenchmark(const std::string& program, const char* const texts[5],
-                 const RunAction& action) {
+int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action) {
     BenchParams params;
     if (!parseParams(texts, params, program, std::cerr))
         return 2;
     try {
         for (std::uint32_t run = 0; run < params.runs; ++run) {
-            Problem problem = generate(params.numVars, params.numConstraints, params.numBlocks,
-                                       params.range);
+            Problem problem =
+                generate(params.numVars, params.numConstraints, params.numBlocks, params.range);
             action(problem);
         }
     } catch (const std::bad_alloc&) {
@@ -41,8 +40,8 @@ std::optional<int> helpOrWrongCount(const std::vector<const char*>& args,
     return std::nullopt;
 }
 
-int commandMain(const std::vector<const char*>& args, const std::string& program,
-                const char* help, const RunAction& action) {
+int commandMain(const std::vector<const char*>& args, const std::string& program, const char* help,
+                const RunAction& action) {
     if (std::optional<int> status = helpOrWrongCount(args, program, benchSynopsis, help))
         return *status;
     return runBenchmark(program, args.data(), action);

@@ -31,5 +31,5 @@ std::optional<int> helpOrWrongCount(const std::vector<const char*>& args,
 
 // The command line of a companion command: helpOrWrongCount with benchSynopsis, then
 // runBenchmark.
-int commandMain(const std::vector<const char*>& args, const std::string& program,
-                const char* help, const RunAction& action);
+int commandMain(const std::vector<const char*>& args, const std::string& program, const char* help,
+                const RunAction& action);

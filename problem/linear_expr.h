@@ -8,10 +8,9 @@
 
 #include "numbers/rational.h"
 
-template <class T>
-struct LinearExpr {
-    std::vector<T> coeffs;                        // one coefficient per name
-    const std::vector<std::string>* names;        // the names of the variables, not owned
+template <class T> struct LinearExpr {
+    std::vector<T> coeffs;                 // one coefficient per name
+    const std::vector<std::string>* names; // the names of the variables, not owned
 
     // All coefficients zero, one per name.
     explicit LinearExpr(const std::vector<std::string>* n) : coeffs(n->size(), T(0)), names(n) {}

@@ -1,7 +1,7 @@
 // The problem model and its random construction. Every draw of the generator comes from the
-// single rand() sequence, in a fixed order: numBlocks - 1 draws for the block sizes, then per constraint one for the bound, one
-// for the strict flag and numVars for the coefficients. All arithmetic on block sizes and on
-// the modulus 2 * range is unsigned 32-bit.
+// single rand() sequence, in a fixed order: numBlocks - 1 draws for the block sizes, then per
+// constraint one for the bound, one for the strict flag and numVars for the coefficients. All
+// arithmetic on block sizes and on the modulus 2 * range is unsigned 32-bit.
 #include "problem/problem.h"
 
 #include <algorithm>
@@ -28,15 +28,14 @@ long drawSigned(std::uint32_t modulus) {
     return (u & 1u) ? -magnitude : magnitude;
 }
 
-}  // namespace
+} // namespace
 
 Problem generate(std::uint32_t numVars, std::uint32_t numConstraints, std::uint32_t numBlocks,
                  std::int32_t range) {
     return Problem(numVars, numConstraints, numBlocks, range);
 }
 
-Problem::Problem(std::uint32_t nVars, std::uint32_t m, std::uint32_t numBlocks,
-                 std::int32_t range)
+Problem::Problem(std::uint32_t nVars, std::uint32_t m, std::uint32_t numBlocks, std::int32_t range)
     : numVars(nVars) {
     blockSizes.reserve(numBlocks);
     std::uint32_t remaining = m;

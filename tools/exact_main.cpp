@@ -18,7 +18,7 @@ const char* const help =
     "basis transfer. Run it beside lrabench to see what the float engine saves. The result\n"
     "lines are identical; FLOAT SIMPLEX counters are 0 and all check time is checkTimeQ.\n";
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     RunOptions options;

@@ -125,7 +125,7 @@ TYPED_TEST(Basis, OwnBasisMakesNoPivotAndRebuildsBroken) {
 // leave: 3 with 1 first, then 7 with 6 (the walk starts again at the smallest basic index and
 // passes 3 and 4, which stay).
 const std::vector<BasisStatus> exchangeCodes = {AtZero, AtZero, AtZero, Basic,
-                                        Basic,  AtZero, AtZero, Basic};
+                                                Basic,  AtZero, AtZero, Basic};
 // The rows of v1, v4 and v6 over v0 .. v7: v1 = v0 + 3v3 + 7v7, v4 = v2 + 2v3 + 5v7,
 // v6 = 7v3 + v5 + 3v7.
 const std::vector<Rational> exchangeRow1 = {1, 0, 0, 3, 0, 0, 0, 7};
