@@ -12,3 +12,5 @@ add_test(NAME validation.thread_invariance
 
 set_tests_properties(validation.differential validation.thread_invariance
   PROPERTIES TIMEOUT 1200 LABELS validation)
+# The longest test of the suite starts first, so the others run beside it.
+set_tests_properties(validation.thread_invariance PROPERTIES COST 1000)
