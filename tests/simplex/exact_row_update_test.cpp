@@ -62,14 +62,14 @@ std::uint32_t compareOnCase(const Case& c, bool hybrid, std::uint32_t primeLimit
         for (std::size_t b = 0; b < p.blockSizes.size(); ++b) {
             SCOPED_TRACE(testing::Message() << "block " << b);
             for (std::uint32_t n = 0; n < p.blockSizes[b]; ++n, ++first) {
-                const ExactBound bound = constraintBound(p.constraints[first]);
+                const ExactBound bound = slackBound(p.constraints[first]);
                 f.assertUpper(p.numVars + first, toFloatUpper(bound));
                 for (ExactSimplex* e : {&textbook, &residues, &lazy})
                     e->assertUpper(p.numVars + first, bound);
             }
             if (hybrid && !textbook.brokenEmpty()) {
                 f.check();
-                const std::vector<int> basis = f.getBasis();
+                const std::vector<BasisStatus> basis = f.getBasis();
                 for (ExactSimplex* e : {&textbook, &residues, &lazy})
                     e->setBasis(basis);
                 EXPECT_TRUE(sameState(engineState(residues), engineState(textbook)));
