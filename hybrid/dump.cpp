@@ -8,8 +8,7 @@ namespace {
 bool epsIsZero(double eps) { return eps == 0.0; }
 bool epsIsZero(const Rational& eps) { return sgn(eps) == 0; }
 
-template <class T>
-std::ostream& printEps(std::ostream& os, const EpsValue<T>& v) {
+template <class T> std::ostream& printEps(std::ostream& os, const EpsValue<T>& v) {
     if (epsIsZero(v.eps))
         return os << v.real;
     return os << "(+ " << v.real << " (* " << v.eps << " epsilon))";
@@ -31,8 +30,7 @@ void printUpper(std::ostream& os, const ExactBound& b) {
         os << b.value;
 }
 
-template <class Kind>
-std::ostream& printEngine(std::ostream& os, const Simplex<Kind>& e) {
+template <class Kind> std::ostream& printEngine(std::ostream& os, const Simplex<Kind>& e) {
     const std::vector<std::string>& names = *e.names;
     for (std::uint32_t i = 0; i < e.numVars; ++i) {
         if (e.basic.contains(i)) {
@@ -59,12 +57,10 @@ std::ostream& printEngine(std::ostream& os, const Simplex<Kind>& e) {
     return os;
 }
 
-}  // namespace
+} // namespace
 
 std::ostream& operator<<(std::ostream& os, const EpsValue<double>& v) { return printEps(os, v); }
-std::ostream& operator<<(std::ostream& os, const EpsValue<Rational>& v) {
-    return printEps(os, v);
-}
+std::ostream& operator<<(std::ostream& os, const EpsValue<Rational>& v) { return printEps(os, v); }
 std::ostream& operator<<(std::ostream& os, const FloatSimplex& e) { return printEngine(os, e); }
 std::ostream& operator<<(std::ostream& os, const ExactSimplex& e) { return printEngine(os, e); }
 

@@ -29,7 +29,8 @@ addMultipleMod(std::uint32_t* __restrict target, const std::uint32_t* __restrict
                std::uint32_t n, std::uint32_t y, std::uint32_t yShoup, std::uint32_t p) {
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t x = source[i];
-        std::uint32_t q = static_cast<std::uint32_t>((static_cast<std::uint64_t>(yShoup) * x) >> 32);
+        std::uint32_t q =
+            static_cast<std::uint32_t>((static_cast<std::uint64_t>(yShoup) * x) >> 32);
         std::uint32_t r = y * x - q * p;
         r = r >= p ? r - p : r;
         std::uint32_t t = target[i] + r;
@@ -42,7 +43,8 @@ scaleMod(std::uint32_t* __restrict row, std::uint32_t n, std::uint32_t y, std::u
          std::uint32_t p) {
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t x = row[i];
-        std::uint32_t q = static_cast<std::uint32_t>((static_cast<std::uint64_t>(yShoup) * x) >> 32);
+        std::uint32_t q =
+            static_cast<std::uint32_t>((static_cast<std::uint64_t>(yShoup) * x) >> 32);
         std::uint32_t r = y * x - q * p;
         row[i] = r >= p ? r - p : r;
     }
@@ -90,17 +92,18 @@ bool isPrime(std::uint32_t n) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::uint32_t> choosePrimes(const mpz_class& bound, std::uint32_t limit,
                                         const std::vector<mpz_class>& avoid) {
     mpz_class target = 2 * bound + 1;
     mpz_class product = 1;
     std::vector<std::uint32_t> primes;
-    for (std::uint32_t n = limit - 1; product <= target; --n) {
+    const std::uint32_t top = limit < (1u << 31) ? limit : (1u << 31);
+    for (std::uint32_t n = top - 1; product <= target; --n) {
         if (n < 3) {
-            std::fprintf(stderr, "lrabench: too few primes below %u for a %zu-bit bound\n",
-                         limit, mpz_sizeinbase(bound.get_mpz_t(), 2));
+            std::fprintf(stderr, "lrabench: too few primes below %u for a %zu-bit bound\n", limit,
+                         mpz_sizeinbase(bound.get_mpz_t(), 2));
             std::abort();
         }
         if (!isPrime(n))

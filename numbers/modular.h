@@ -58,7 +58,7 @@ void scaleMod(std::uint32_t* row, std::uint32_t n, std::uint32_t y, std::uint32_
 // The primes below limit (at most 2^31), in descending order, skipping every prime that
 // divides one of avoid, until their product exceeds 2 * bound + 1.
 std::vector<std::uint32_t> choosePrimes(const mpz_class& bound, std::uint32_t limit,
-                                       const std::vector<mpz_class>& avoid);
+                                        const std::vector<mpz_class>& avoid);
 
 // The Chinese remainder map for one set of distinct primes: lifts residues to the integer of
 // least absolute value. Built for a bound H, it aborts unless the product exceeds 2H + 1.

@@ -6,8 +6,7 @@
 #include "simplex/simplex.h"
 
 // The upper bound is tested first: a variable on equal bounds is exported as AtUpper.
-template <class Kind>
-std::vector<BasisStatus> Simplex<Kind>::getBasis() const {
+template <class Kind> std::vector<BasisStatus> Simplex<Kind>::getBasis() const {
     std::vector<BasisStatus> status(numVars, AtZero);
     for (std::uint32_t i = 0; i < numVars; ++i) {
         if (basic.contains(i))
@@ -31,8 +30,7 @@ std::vector<BasisStatus> Simplex<Kind>::getBasis() const {
 //
 // Nothing reads the rows between the exchanges but their zero tests, which the row update
 // answers in whatever form it holds the rows.
-template <class Kind>
-void Simplex<Kind>::setBasis(const std::vector<BasisStatus>& status) {
+template <class Kind> void Simplex<Kind>::setBasis(const std::vector<BasisStatus>& status) {
     for (std::uint32_t i = 0; i < numVars; ++i) {
         if (status[i] != Basic || basic.contains(i))
             continue;

@@ -6,20 +6,17 @@
 
 #include "simplex/simplex.h"
 
-template <class Kind>
-void Simplex<Kind>::setLower(std::uint32_t x, const Bound& b) {
+template <class Kind> void Simplex<Kind>::setLower(std::uint32_t x, const Bound& b) {
     lower[x] = b;
     relaxed = true;
 }
 
-template <class Kind>
-void Simplex<Kind>::setUpper(std::uint32_t x, const Bound& b) {
+template <class Kind> void Simplex<Kind>::setUpper(std::uint32_t x, const Bound& b) {
     upper[x] = b;
     relaxed = true;
 }
 
-template <class Kind>
-void Simplex<Kind>::assertLower(std::uint32_t x, const Bound& b) {
+template <class Kind> void Simplex<Kind>::assertLower(std::uint32_t x, const Bound& b) {
     if (!Kind::tighterLower(lower[x], b))
         return;
     lower[x] = b;
@@ -35,8 +32,7 @@ void Simplex<Kind>::assertLower(std::uint32_t x, const Bound& b) {
     }
 }
 
-template <class Kind>
-void Simplex<Kind>::assertUpper(std::uint32_t x, const Bound& b) {
+template <class Kind> void Simplex<Kind>::assertUpper(std::uint32_t x, const Bound& b) {
     if (!Kind::tighterUpper(upper[x], b))
         return;
     upper[x] = b;
@@ -54,8 +50,7 @@ void Simplex<Kind>::assertUpper(std::uint32_t x, const Bound& b) {
 
 // delta = v - values[x]; values[b] += rows[b][x] * delta for every basic b; values[x] = v.
 // x itself enters `broken`, so the next check sees work to do and drops it without a pivot.
-template <class Kind>
-void Simplex<Kind>::update(std::uint32_t x, const Value& v) {
+template <class Kind> void Simplex<Kind>::update(std::uint32_t x, const Value& v) {
     broken.insert(x);
     Value delta = v - values[x];
     typename Kind::Scratch& scratch = Kind::threadScratch();
@@ -64,8 +59,7 @@ void Simplex<Kind>::update(std::uint32_t x, const Value& v) {
     values[x] = v;
 }
 
-template <class Kind>
-void Simplex<Kind>::shiftValue(std::uint32_t b, const Value& d) {
+template <class Kind> void Simplex<Kind>::shiftValue(std::uint32_t b, const Value& d) {
     values[b] += d;
     refreshBroken(b);
 }
@@ -78,16 +72,14 @@ void Simplex<Kind>::shiftValueBy(std::uint32_t b, const Number& c, const Value& 
     refreshBroken(b);
 }
 
-template <class Kind>
-void Simplex<Kind>::refreshBroken(std::uint32_t b) {
+template <class Kind> void Simplex<Kind>::refreshBroken(std::uint32_t b) {
     if (violates(values[b], lower[b], upper[b]))
         broken.insert(b);
     else
         broken.erase(b);
 }
 
-template <class Kind>
-void Simplex<Kind>::recomputeBroken() {
+template <class Kind> void Simplex<Kind>::recomputeBroken() {
     for (std::uint32_t i = 0; i < numVars; ++i) {
         if (basic.contains(i) && violates(values[i], lower[i], upper[i]))
             broken.insert(i);

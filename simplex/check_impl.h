@@ -6,8 +6,7 @@
 
 #include "simplex/simplex.h"
 
-template <class Kind>
-bool Simplex<Kind>::check() {
+template <class Kind> bool Simplex<Kind>::check() {
     if (relaxed) {
         recomputeBroken();
         satisfied = true;

@@ -61,7 +61,7 @@ bool denominatorsDivide(const ExactSimplex& e, const std::vector<std::uint32_t>&
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void ExactRowUpdate::addRow(ExactSimplex& e, std::uint32_t i, const Row& expr) {
     settle(e);
@@ -109,7 +109,8 @@ void ExactRowUpdate::enter(ExactSimplex& e, std::uint32_t r, std::uint32_t c) {
             nextDet *= abs(a.get_num());
             if (load(e, nextDet)) {
                 if (!tableau.enter(r, c)) {
-                    std::fprintf(stderr, "lrabench: pivot element vanished modulo a chosen prime\n");
+                    std::fprintf(stderr,
+                                 "lrabench: pivot element vanished modulo a chosen prime\n");
                     std::abort();
                 }
                 freshRow[c] = freshAlpha[c] = 0;
@@ -123,8 +124,7 @@ void ExactRowUpdate::enter(ExactSimplex& e, std::uint32_t r, std::uint32_t c) {
 }
 
 void ExactRowUpdate::eliminate(ExactSimplex& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
-                               const std::vector<std::uint32_t>& nonbasic,
-                               ExactScratch& scratch) {
+                               const std::vector<std::uint32_t>& nonbasic, ExactScratch& scratch) {
     if (!active) {
         TextbookRowUpdate<ExactKind>().eliminate(e, b, r, c, nonbasic, scratch);
         return;
@@ -268,8 +268,7 @@ const ExactRowUpdate::Row& ExactRowUpdate::row(const ExactSimplex& e, std::uint3
     return e.rows[i];
 }
 
-const ExactRowUpdate::Row& ExactRowUpdate::alphaRow(const ExactSimplex& e,
-                                                    std::uint32_t i) const {
+const ExactRowUpdate::Row& ExactRowUpdate::alphaRow(const ExactSimplex& e, std::uint32_t i) const {
     if (active && e.basic.contains(i) && !freshAlpha[i]) {
         ExactScratch& scratch = ExactKind::threadScratch();
         readDet(scratch);
@@ -332,8 +331,8 @@ void ExactRowUpdate::moveNonbasic(ExactSimplex& e, const std::vector<Move>& move
         epsTotal += abs(epsScaled[t]);
     }
     const mpz_class& product = tableau.crt.product;
-    const bool inResidues = product > 2 * hadamard * realTotal + 1 &&
-                            product > 2 * hadamard * epsTotal + 1;
+    const bool inResidues =
+        product > 2 * hadamard * realTotal + 1 && product > 2 * hadamard * epsTotal + 1;
     const std::uint32_t primes = tableau.primeCount();
     // V_j mod p_k with its Shoup factor, by prime, then term.
     std::vector<std::uint32_t> realMod, epsMod, realShoup, epsShoup;
@@ -384,8 +383,7 @@ void ExactRowUpdate::moveNonbasic(ExactSimplex& e, const std::vector<Move>& move
             mpz_set_ui(s.sumEps.get_mpz_t(), 0);
             for (std::size_t t = 0; t < count; ++t) {
                 tableau.scaledEntry(s.lifted.get_mpz_t(), b, slots[t], s.residues);
-                mpz_addmul(s.sumReal.get_mpz_t(), s.lifted.get_mpz_t(),
-                           realScaled[t].get_mpz_t());
+                mpz_addmul(s.sumReal.get_mpz_t(), s.lifted.get_mpz_t(), realScaled[t].get_mpz_t());
                 mpz_addmul(s.sumEps.get_mpz_t(), s.lifted.get_mpz_t(), epsScaled[t].get_mpz_t());
             }
         }

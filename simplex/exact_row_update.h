@@ -34,34 +34,33 @@
 #include "simplex/residue_tableau.h"
 
 struct ExactKind;
-template <class Kind>
-struct Simplex;
+template <class Kind> struct Simplex;
 
 // Per-thread temporaries of the exact row update and of the value arithmetic.
 struct ExactScratch {
-    mpz_class numerator, denominator, term, gcd;  // of addProduct
-    mpz_class lifted, sumReal, sumEps;            // integers read back from residues
-    std::vector<std::uint32_t> residues;          // one word per prime
+    mpz_class numerator, denominator, term, gcd; // of addProduct
+    mpz_class lifted, sumReal, sumEps;           // integers read back from residues
+    std::vector<std::uint32_t> residues;         // one word per prime
 };
 
 struct ExactRowUpdate {
     using Row = LinearExpr<Rational>;
     using Move = std::pair<std::uint32_t, EpsValue<Rational>>;
 
-    bool known = true;                       // rows integral as added, none replaced
-    bool slackForm = true;                   // every row added for a slack, over no slack
-    bool active = false;                     // residues hold the basic rows
-    std::uint32_t primeLimit = 1u << 31;     // every prime lies below it
-    std::uint32_t loads = 0;                 // times the residues were loaded from rationals
-    std::vector<mpz_class> columnNorms;      // squared norms of the columns of M, by variable
-    mpz_class hadamard;                      // H of the loaded tableau
-    std::uint32_t valueHeadroom = 64;        // bits of the primes' product beyond 2H + 1
-    ResidueTableau tableau;                  // the basic rows while active
-    mutable mpz_class det = 1;               // |delta|, current unless detStale
-    mutable int detSign = 1;                 // the sign of delta
-    mutable bool detStale = false;           // det is to be read back from the residues
-    mutable std::vector<unsigned char> freshRow;    // by variable: rows[b] holds rationals
-    mutable std::vector<unsigned char> freshAlpha;  // the same for alphaRows[b]
+    bool known = true;                             // rows integral as added, none replaced
+    bool slackForm = true;                         // every row added for a slack, over no slack
+    bool active = false;                           // residues hold the basic rows
+    std::uint32_t primeLimit = 1u << 31;           // every prime lies below it
+    std::uint32_t loads = 0;                       // times the residues were loaded from rationals
+    std::vector<mpz_class> columnNorms;            // squared norms of the columns of M, by variable
+    mpz_class hadamard;                            // H of the loaded tableau
+    std::uint32_t valueHeadroom = 64;              // bits of the primes' product beyond 2H + 1
+    ResidueTableau tableau;                        // the basic rows while active
+    mutable mpz_class det = 1;                     // |delta|, current unless detStale
+    mutable int detSign = 1;                       // the sign of delta
+    mutable bool detStale = false;                 // det is to be read back from the residues
+    mutable std::vector<unsigned char> freshRow;   // by variable: rows[b] holds rationals
+    mutable std::vector<unsigned char> freshAlpha; // the same for alphaRows[b]
 
     // rows[i] becomes expr; M gains its equation.
     void addRow(Simplex<ExactKind>& e, std::uint32_t i, const Row& expr);
@@ -85,7 +84,7 @@ struct ExactRowUpdate {
     // Every basic row and multiplier row back in `rows` and `alphaRows`; residues dropped.
     void settle(Simplex<ExactKind>& e);
 
-private:
+  private:
     bool load(Simplex<ExactKind>& e, const mpz_class& nextDet);
     void readDet(ExactScratch& scratch) const;
     void materialise(Rational& out, std::uint32_t b, std::uint32_t s, ExactScratch& scratch) const;

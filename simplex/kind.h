@@ -18,8 +18,8 @@
 struct FloatKind {
     using Number = double;
     using Value = EpsValue<double>;
-    using Bound = EpsValue<double>;  // absent bounds are (-inf, 0) and (+inf, 0)
-    struct Scratch {};               // per-thread temporaries of the row update
+    using Bound = EpsValue<double>; // absent bounds are (-inf, 0) and (+inf, 0)
+    struct Scratch {};              // per-thread temporaries of the row update
     static Scratch& threadScratch() {
         static Scratch none;
         return none;

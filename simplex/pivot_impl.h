@@ -17,13 +17,12 @@
 namespace simplex_detail {
 
 // Shared by all threads of one pivot's region; read only while it runs.
-template <class Kind>
-struct RowUpdateTask {
-    Simplex<Kind>* engine;                           // the engine being pivoted
-    std::uint32_t leaving;                           // the leaving variable r
-    std::uint32_t column;                            // the entering variable c
-    const std::vector<std::uint32_t>* basicList;     // basic variables after the exchange, ascending
-    const std::vector<std::uint32_t>* nonbasicList;  // nonbasic variables after it, ascending
+template <class Kind> struct RowUpdateTask {
+    Simplex<Kind>* engine;                          // the engine being pivoted
+    std::uint32_t leaving;                          // the leaving variable r
+    std::uint32_t column;                           // the entering variable c
+    const std::vector<std::uint32_t>* basicList;    // basic variables after the exchange, ascending
+    const std::vector<std::uint32_t>* nonbasicList; // nonbasic variables after it, ascending
 };
 
 // Positions [begin, end) of list p of n entries for thread t of T: q = ceil(n / T).
@@ -39,8 +38,7 @@ inline void blockOf(std::size_t n, std::size_t t, std::size_t threads, std::size
 }
 
 // The body of every thread: rewrites the basic rows of this thread's block.
-template <class Kind>
-void updateBasicRows(const RowUpdateTask<Kind>* task) {
+template <class Kind> void updateBasicRows(const RowUpdateTask<Kind>* task) {
     Simplex<Kind>& e = *task->engine;
     const std::vector<std::uint32_t>& list = *task->basicList;
     std::size_t begin, end;
@@ -52,15 +50,13 @@ void updateBasicRows(const RowUpdateTask<Kind>* task) {
     for (std::size_t p = begin; p < end; ++p) {
         std::uint32_t b = list[p];
         if (b != task->column)
-            e.rowUpdate.eliminate(e, b, task->leaving, task->column, *task->nonbasicList,
-                                  scratch);
+            e.rowUpdate.eliminate(e, b, task->leaving, task->column, *task->nonbasicList, scratch);
     }
 }
 
-}  // namespace simplex_detail
+} // namespace simplex_detail
 
-template <class Kind>
-void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c) {
+template <class Kind> void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c) {
     rowUpdate.enter(*this, r, c);
 
     basic.insert(c);

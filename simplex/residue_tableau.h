@@ -27,14 +27,14 @@
 #include "numbers/modular.h"
 
 struct ResidueTableau {
-    CrtBasis crt;                         // the primes and the way back to integers
-    std::uint32_t nonbasicCount = 0;      // slots of nonbasic variables
-    std::uint32_t alphaCount = 0;         // slots of multiplier columns, after those
-    std::uint32_t width = 0;              // nonbasicCount + alphaCount
-    std::vector<std::uint32_t> slot;      // by variable: its slot while nonbasic
-    std::vector<std::uint32_t> storage;   // by variable: its storage row while basic
-    std::vector<std::uint32_t> residues;  // [storage row][prime][slot]
-    std::vector<std::uint32_t> det;       // delta mod p, by prime
+    CrtBasis crt;                        // the primes and the way back to integers
+    std::uint32_t nonbasicCount = 0;     // slots of nonbasic variables
+    std::uint32_t alphaCount = 0;        // slots of multiplier columns, after those
+    std::uint32_t width = 0;             // nonbasicCount + alphaCount
+    std::vector<std::uint32_t> slot;     // by variable: its slot while nonbasic
+    std::vector<std::uint32_t> storage;  // by variable: its storage row while basic
+    std::vector<std::uint32_t> residues; // [storage row][prime][slot]
+    std::vector<std::uint32_t> det;      // delta mod p, by prime
 
     std::uint32_t primeCount() const { return static_cast<std::uint32_t>(crt.primes.size()); }
     // The residues of basic b modulo prime k, one per slot.

@@ -29,36 +29,35 @@
 
 // The code of one variable in an exported basis.
 enum BasisStatus : int {
-    Basic = 0,    // basic
-    AtZero = 1,   // nonbasic, on neither bound; imported as (0, 0)
-    AtLower = 2,  // nonbasic, on its lower bound but not on its upper bound
-    AtUpper = 3,  // nonbasic, on its upper bound
+    Basic = 0,   // basic
+    AtZero = 1,  // nonbasic, on neither bound; imported as (0, 0)
+    AtLower = 2, // nonbasic, on its lower bound but not on its upper bound
+    AtUpper = 3, // nonbasic, on its upper bound
 };
 
-template <class Kind>
-struct Simplex {
+template <class Kind> struct Simplex {
     using Number = typename Kind::Number;
     using Value = typename Kind::Value;
     using Bound = typename Kind::Bound;
     using Row = LinearExpr<Number>;
 
-    std::uint32_t numVars;                           // all variables, slacks included
-    const std::vector<std::string>* names;           // the problem's names, not owned
-    mutable std::vector<Row> rows;                   // rows[b] defines basic b (see rowUpdate)
-    std::vector<Bound> lower;                        // lower bound per variable
-    std::vector<Bound> upper;                        // upper bound per variable
-    std::vector<Value> values;                       // current assignment
-    std::uint32_t alphaCount = 0;                    // columns of alphaRows, one per constraint
-    std::unique_ptr<std::vector<std::string>> alphaNames;  // alpha0, alpha1, ...
-    std::unique_ptr<std::vector<Row>> alphaRows;     // multipliers per row, or null
-    bool satisfied = true;                           // false once a conflict was found
-    bool relaxed = false;                            // a bound was replaced since the last check
-    IndexSet basic;                                  // the basic variables
-    IndexSet nonbasic;                               // the nonbasic variables
-    IndexSet broken;                                 // work list of the check loop
-    std::uint32_t pivotUpdateCount = 0;              // calls of pivotAndUpdate
-    std::uint32_t pivotCount = 0;                    // calls of pivot, by anyone
-    typename Kind::RowUpdate rowUpdate;              // holds the rows during pivots; reads them
+    std::uint32_t numVars;                 // all variables, slacks included
+    const std::vector<std::string>* names; // the problem's names, not owned
+    mutable std::vector<Row> rows;         // rows[b] defines basic b (see rowUpdate)
+    std::vector<Bound> lower;              // lower bound per variable
+    std::vector<Bound> upper;              // upper bound per variable
+    std::vector<Value> values;             // current assignment
+    std::uint32_t alphaCount = 0;          // columns of alphaRows, one per constraint
+    std::unique_ptr<std::vector<std::string>> alphaNames; // alpha0, alpha1, ...
+    std::unique_ptr<std::vector<Row>> alphaRows;          // multipliers per row, or null
+    bool satisfied = true;                                // false once a conflict was found
+    bool relaxed = false;               // a bound was replaced since the last check
+    IndexSet basic;                     // the basic variables
+    IndexSet nonbasic;                  // the nonbasic variables
+    IndexSet broken;                    // work list of the check loop
+    std::uint32_t pivotUpdateCount = 0; // calls of pivotAndUpdate
+    std::uint32_t pivotCount = 0;       // calls of pivot, by anyone
+    typename Kind::RowUpdate rowUpdate; // holds the rows during pivots; reads them
 
     // An engine over names, without alphaRows.
     explicit Simplex(const std::vector<std::string>& names);
@@ -116,7 +115,9 @@ struct Simplex {
         return rowUpdate.entry(*this, b, j);
     }
     // Whether rows[b][j] of basic b is not zero.
-    bool mentions(std::uint32_t b, std::uint32_t j) const { return rowUpdate.mentions(*this, b, j); }
+    bool mentions(std::uint32_t b, std::uint32_t j) const {
+        return rowUpdate.mentions(*this, b, j);
+    }
     bool isBasic(std::uint32_t i) const { return basic.contains(i); }
     bool isNonbasic(std::uint32_t i) const { return nonbasic.contains(i); }
     bool isBroken(std::uint32_t i) const { return broken.contains(i); }

@@ -6,23 +6,16 @@
 
 template <class Kind>
 Simplex<Kind>::Simplex(const std::vector<std::string>& n)
-    : numVars(static_cast<std::uint32_t>(n.size())),
-      names(&n),
-      rows(n.size(), Row(&n)),
-      lower(n.size(), Kind::absentLower()),
-      upper(n.size(), Kind::absentUpper()),
-      values(n.size()),
-      basic(numVars),
-      nonbasic(numVars),
-      broken(numVars) {
+    : numVars(static_cast<std::uint32_t>(n.size())), names(&n), rows(n.size(), Row(&n)),
+      lower(n.size(), Kind::absentLower()), upper(n.size(), Kind::absentUpper()), values(n.size()),
+      basic(numVars), nonbasic(numVars), broken(numVars) {
     for (std::uint32_t i = 0; i < numVars; ++i)
         nonbasic.insert(i);
 }
 
 // Slack variable firstSlack + k starts as 1 times constraint k: alphaRows[firstSlack+k][k] = 1.
 template <class Kind>
-Simplex<Kind>::Simplex(const std::vector<std::string>& n, std::uint32_t firstSlack)
-    : Simplex(n) {
+Simplex<Kind>::Simplex(const std::vector<std::string>& n, std::uint32_t firstSlack) : Simplex(n) {
     alphaCount = numVars - firstSlack;
     alphaNames.reset(makeAlphaNames(alphaCount));
     alphaRows = std::make_unique<std::vector<Row>>(numVars, Row(alphaNames.get()));
@@ -32,14 +25,12 @@ Simplex<Kind>::Simplex(const std::vector<std::string>& n, std::uint32_t firstSla
 
 // alphaRows goes before its names; the sets, values, bounds and rows follow in reverse
 // order of declaration.
-template <class Kind>
-Simplex<Kind>::~Simplex() {
+template <class Kind> Simplex<Kind>::~Simplex() {
     alphaRows.reset();
     alphaNames.reset();
 }
 
-template <class Kind>
-void Simplex<Kind>::addRow(std::uint32_t i, const Row& expr) {
+template <class Kind> void Simplex<Kind>::addRow(std::uint32_t i, const Row& expr) {
     rowUpdate.addRow(*this, i, expr);
     basic.insert(i);
     nonbasic.erase(i);

@@ -11,11 +11,9 @@
 
 #include "problem/linear_expr.h"
 
-template <class Kind>
-struct Simplex;
+template <class Kind> struct Simplex;
 
-template <class Kind>
-struct TextbookRowUpdate {
+template <class Kind> struct TextbookRowUpdate {
     using Number = typename Kind::Number;
     using Row = LinearExpr<Number>;
     using Move = std::pair<std::uint32_t, typename Kind::Value>;
@@ -72,9 +70,7 @@ struct TextbookRowUpdate {
         return !Kind::isZero(e.rows[b].coeffs[j]);
     }
     const Row& row(const Simplex<Kind>& e, std::uint32_t i) const { return e.rows[i]; }
-    const Row& alphaRow(const Simplex<Kind>& e, std::uint32_t i) const {
-        return (*e.alphaRows)[i];
-    }
+    const Row& alphaRow(const Simplex<Kind>& e, std::uint32_t i) const { return (*e.alphaRows)[i]; }
 
     // Each nonbasic variable of moves goes to its value, every basic value following its row.
     void moveNonbasic(Simplex<Kind>& e, const std::vector<Move>& moves) const {

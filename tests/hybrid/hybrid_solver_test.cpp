@@ -38,8 +38,7 @@ double towardZero(const Rational& q) {
     return d;
 }
 
-template <class X>
-std::string text(const X& x) {
+template <class X> std::string text(const X& x) {
     std::ostringstream os;
     os << x;
     return os.str();
@@ -85,14 +84,22 @@ TEST(HybridSolver, BoundsReachTheFloatEngineConverted) {
         EpsValue<double> expectedFloat;
     };
     const Case cases[] = {
-        {"1/3 upper: largest double not above", AssertUpper, exactBound(Rational(1, 3)),
+        {"1/3 upper: largest double not above",
+         AssertUpper,
+         exactBound(Rational(1, 3)),
          {towardZero(Rational(1, 3)), 0.0}},
-        {"-1/3 upper, strict: smallest double not below", AssertUpper,
-         exactBound(Rational(-1, 3), -1), {towardZero(Rational(-1, 3)), -1.0}},
-        {"-1/3 lower", AssertLower, exactBound(Rational(-1, 3)),
+        {"-1/3 upper, strict: smallest double not below",
+         AssertUpper,
+         exactBound(Rational(-1, 3), -1),
+         {towardZero(Rational(-1, 3)), -1.0}},
+        {"-1/3 lower",
+         AssertLower,
+         exactBound(Rational(-1, 3)),
          {towardZero(Rational(-1, 3)), 0.0}},
         {"strict 7 by setUpper", SetUpper, exactBound(7, -1), {7.0, -1.0}},
-        {"1/3 eps by setLower", SetLower, exactBound(2, Rational(1, 3)),
+        {"1/3 eps by setLower",
+         SetLower,
+         exactBound(2, Rational(1, 3)),
          {2.0, towardZero(Rational(1, 3))}},
         {"absent upper by setUpper", SetUpper, absentWithValue(-5), {inf, 0.0}},
         {"absent lower by setLower", SetLower, absentWithValue(5), {-inf, 0.0}},
@@ -103,10 +110,18 @@ TEST(HybridSolver, BoundsReachTheFloatEngineConverted) {
         HybridSolver s(names, 1);
         s.addRow(1, exactRow(names, {1}));
         switch (c.op) {
-        case SetLower: s.setLower(1, c.bound); break;
-        case SetUpper: s.setUpper(1, c.bound); break;
-        case AssertLower: s.assertLower(1, c.bound); break;
-        case AssertUpper: s.assertUpper(1, c.bound); break;
+        case SetLower:
+            s.setLower(1, c.bound);
+            break;
+        case SetUpper:
+            s.setUpper(1, c.bound);
+            break;
+        case AssertLower:
+            s.assertLower(1, c.bound);
+            break;
+        case AssertUpper:
+            s.assertUpper(1, c.bound);
+            break;
         }
         const bool lowerSlot = c.op == SetLower || c.op == AssertLower;
         const EpsValue<double>& f = lowerSlot ? s.floatSimplex.lower[1] : s.floatSimplex.upper[1];
@@ -242,4 +257,4 @@ TEST(HybridSolver, FullCheckAnswersWhatTheExactEngineSays) {
     }
 }
 
-}  // namespace
+} // namespace

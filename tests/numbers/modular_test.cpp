@@ -22,7 +22,7 @@ bool isPrimeSlow(std::uint32_t n) {
     return n >= 2;
 }
 
-}  // namespace
+} // namespace
 
 // The kernels at the extremes of each prime's range, and on random words, for the largest
 // prime below 2^31 and a small one; every vector width must give the scalar result.
@@ -39,8 +39,8 @@ TEST(Modular, KernelsAgreeWithWideArithmetic) {
             const std::vector<std::uint32_t> before = target;
             addMultipleMod(target.data(), source.data(), static_cast<std::uint32_t>(source.size()),
                            y, shoupFactor(y, p), p);
-            scaleMod(scaled.data(), static_cast<std::uint32_t>(scaled.size()), y,
-                     shoupFactor(y, p), p);
+            scaleMod(scaled.data(), static_cast<std::uint32_t>(scaled.size()), y, shoupFactor(y, p),
+                     p);
             for (std::size_t i = 0; i < source.size(); ++i) {
                 EXPECT_EQ(target[i], reference(before[i], y, source[i], p)) << i;
                 EXPECT_EQ(scaled[i], reference(0, y, source[i], p)) << i;
@@ -53,7 +53,7 @@ TEST(Modular, KernelsAgreeWithWideArithmetic) {
 
 TEST(Modular, ChosenPrimesCoverTheBoundAndAvoidDivisors) {
     const mpz_class bound = mpz_class(1) << 200;
-    const mpz_class avoid = mpz_class(2147483647) * 2147483629;  // the two largest primes
+    const mpz_class avoid = mpz_class(2147483647) * 2147483629; // the two largest primes
     const std::vector<std::uint32_t> primes = choosePrimes(bound, 1u << 31, {avoid, 0});
     mpz_class product = 1;
     for (std::size_t i = 0; i < primes.size(); ++i) {
@@ -66,7 +66,7 @@ TEST(Modular, ChosenPrimesCoverTheBoundAndAvoidDivisors) {
         product *= primes[i];
     }
     EXPECT_GT(product, 2 * bound + 1);
-    EXPECT_LE(product / primes.back(), 2 * bound + 1);  // no prime more than needed
+    EXPECT_LE(product / primes.back(), 2 * bound + 1); // no prime more than needed
     const std::vector<std::uint32_t> small = choosePrimes(mpz_class(1000), 50, {});
     EXPECT_EQ(small, (std::vector<std::uint32_t>{47, 43}));
 }

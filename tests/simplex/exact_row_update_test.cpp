@@ -27,9 +27,12 @@ struct Case {
 // cannot make); 2147483647 gives the largest entries; one constraint per block gives many
 // small checks.
 const Case cases[] = {
-    {"degenerate", 5, 10, 3, 3, 8},       {"zeros", 6, 12, 4, 5, 8},
-    {"largestRange", 6, 12, 3, 2147483647, 4}, {"blockPerConstraint", 6, 12, 12, 100, 4},
-    {"square", 8, 8, 2, 100, 4},          {"wide", 10, 5, 2, 100, 4},
+    {"degenerate", 5, 10, 3, 3, 8},
+    {"zeros", 6, 12, 4, 5, 8},
+    {"largestRange", 6, 12, 3, 2147483647, 4},
+    {"blockPerConstraint", 6, 12, 12, 100, 4},
+    {"square", 8, 8, 2, 100, 4},
+    {"wide", 10, 5, 2, 100, 4},
 };
 
 // The textbook engine: told its rows may not be integral, it never leaves the rationals.
@@ -88,7 +91,7 @@ std::uint32_t compareOnCase(const Case& c, bool hybrid, std::uint32_t primeLimit
     return reloads;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ExactRowUpdate, ResiduesGiveTheTextbookRationalsInTheHybridSequence) {
     for (const Case& c : cases) {
@@ -160,4 +163,15 @@ TEST(ExactRowUpdate, RowAddedAfterPivotsSettlesAndReloads) {
         e->pivot(5, 1);
     EXPECT_TRUE(residues.rowUpdate.active);
     EXPECT_TRUE(sameState(engineState(residues), engineState(textbook)));
+}
+
+// Primes below 8 cannot cover the bound of even this small tableau: the first pivot refuses
+// loudly instead of lifting residues that could stand for two integers.
+TEST(ExactRowUpdateDeathTest, TooFewPrimesRefuseThePivot) {
+    const auto names = makeNames(4);
+    ExactSimplex e(names, 2);
+    e.addRow(2, exactRow(names, {97, -89}));
+    e.addRow(3, exactRow(names, {-83, 79}));
+    e.rowUpdate.primeLimit = 8;
+    EXPECT_DEATH(e.pivot(2, 0), "too few primes");
 }
