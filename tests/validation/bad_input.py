@@ -3,8 +3,8 @@
 
     bad_input.py BUILD_DIR
 
-Results, for lrabench, lrabench-exact, lrabench-inspect and lrabench-export alike unless a
-row says otherwise:
+Results, for lrabench, lrabench-exact, lrabench-inspect, lrabench-export and lrabench-certify
+alike unless a row says otherwise:
   - a wrong argument count: lrabench exits 2 and prints nothing at all; the companion
     commands exit 2 with one usage line on standard error (lrabench-export needs -o DIR
     for more than one run);
@@ -26,7 +26,8 @@ import subprocess
 import sys
 import tempfile
 
-COMMANDS = ["lrabench", "lrabench-exact", "lrabench-inspect", "lrabench-export"]
+COMMANDS = ["lrabench", "lrabench-exact", "lrabench-inspect", "lrabench-export",
+            "lrabench-certify"]
 U32 = 4294967295
 I32 = 2147483647
 
@@ -136,9 +137,19 @@ def check_run(r, runs, blocks):
     results = RESULT_LINE.findall(r.out)
     if len(results) != runs * blocks:
         return f"{len(results)} result lines, not {runs * blocks}"
-    if r.command != "lrabench-inspect" and len(r.out.splitlines()) != runs * blocks:
-        return "standard output holds more than the result lines"
     stats = r.err.splitlines()
+    if r.command == "lrabench-certify":
+        lines = r.out.splitlines()
+        if len(lines) != 2 * runs * blocks or any(
+                not c.startswith("model" if x == "true" else "farkas ")
+                for x, c in zip(lines[0::2], lines[1::2])):
+            return "standard output is not result lines, each with its certificate line"
+        if not stats or not stats[-1].startswith("certified: ") or \
+                not stats[-1].endswith(", 0 failed"):
+            return f"standard error does not end with the certified line: {r.err!r}"
+        stats.pop()
+    elif r.command != "lrabench-inspect" and len(r.out.splitlines()) != runs * blocks:
+        return "standard output holds more than the result lines"
     prefixes = ["FLOAT SIMPLEX: ", "EXACT SIMPLEX: ", "Times: checkTimeF="] * runs
     if len(stats) != len(prefixes) or any(not s.startswith(p) for s, p in zip(stats, prefixes)):
         return f"standard error is not {runs} times the three statistics lines: {r.err!r}"
