@@ -2,11 +2,46 @@
 
 #include <sstream>
 
+// Both checks weigh rationals with rationals: the model's values weigh the coefficients of
+// a constraint, the multipliers weigh whole constraints. The weights are put over one common
+// denominator d > 0 first, w_j = n_j / d, so that a weighted sum becomes d times
+// sum_j n_j * a_j: integer multiply-adds for integer a_j (every generated coefficient and
+// bound), without a gcd each. Any other a_j is added as a rational. Comparisons with 0 are
+// unchanged by the factor d; values shown in reasons are divided by it again.
+
 namespace {
 
 const std::string& slackName(const Problem& problem, std::uint32_t k) {
     return problem.names[problem.numVars + k];
 }
+
+// Integer numerators n_j of weights w_j over their least common denominator d.
+struct ScaledWeights {
+    mpz_class d = 1;
+    std::vector<mpz_class> n;
+
+    template <class Weights, class Get> ScaledWeights(const Weights& weights, Get get) {
+        for (const auto& w : weights)
+            mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), get(w).get_den_mpz_t());
+        n.reserve(weights.size());
+        for (const auto& w : weights)
+            n.push_back(get(w).get_num() * (d / get(w).get_den()));
+    }
+};
+
+// sum_j n_j * a_j, integer terms apart from the others.
+struct ScaledSum {
+    mpz_class integral = 0;
+    Rational fractional = 0;
+
+    void add(const mpz_class& n, const Rational& a) {
+        if (a.get_den() == 1)
+            mpz_addmul(integral.get_mpz_t(), n.get_mpz_t(), a.get_num_mpz_t());
+        else
+            fractional += a * n;
+    }
+    Rational value() const { return Rational(integral) + fractional; }
+};
 
 } // namespace
 
@@ -17,25 +52,27 @@ std::string checkModel(const Problem& problem, std::uint32_t asserted, const Mod
             << " variables";
         return why.str();
     }
+    ScaledWeights x(model, [](const Rational& v) -> const Rational& { return v; });
     for (std::uint32_t k = 0; k < asserted; ++k) {
         const Constraint& c = problem.constraints[k];
+        ScaledSum lhs;
         // The expression over every variable: a slack coefficient would need a slack value,
         // and the model has none, so it counts as a fault.
-        Rational lhs = 0;
         for (std::uint32_t i = 0; i < c.expr.coeffs.size(); ++i) {
-            if (c.expr.coeffs[i] == 0)
+            if (sgn(c.expr.coeffs[i]) == 0)
                 continue;
-            if (i >= model.size()) {
+            if (i >= x.n.size()) {
                 why << slackName(problem, k) << " mentions " << problem.names[i]
                     << ", which has no value";
                 return why.str();
             }
-            lhs += c.expr.coeffs[i] * model[i];
+            lhs.add(x.n[i], c.expr.coeffs[i]);
         }
-        bool holds = c.strict ? lhs < c.bound : lhs <= c.bound;
-        if (!holds) {
-            why << slackName(problem, k) << " is " << lhs << ", not " << (c.strict ? "<" : "<=")
-                << ' ' << c.bound;
+        Rational value = lhs.value();
+        Rational bound = c.bound * x.d;
+        if (c.strict ? !(value < bound) : !(value <= bound)) {
+            why << slackName(problem, k) << " is " << Rational(value / x.d) << ", not "
+                << (c.strict ? "<" : "<=") << ' ' << c.bound;
             return why.str();
         }
     }
@@ -47,8 +84,6 @@ std::string checkFarkas(const Problem& problem, std::uint32_t asserted,
     std::ostringstream why;
     if (farkas.empty())
         return "no constraint used";
-    std::vector<Rational> sum(problem.names.size(), Rational(0));
-    Rational bound = 0;
     bool strict = false;
     for (std::size_t t = 0; t < farkas.size(); ++t) {
         const FarkasTerm& term = farkas[t];
@@ -66,24 +101,32 @@ std::string checkFarkas(const Problem& problem, std::uint32_t asserted,
                 << term.multiplier << ", not positive";
             return why.str();
         }
-        const Constraint& c = problem.constraints[term.constraint];
+        strict = strict || problem.constraints[term.constraint].strict;
+    }
+    ScaledWeights lambda(farkas,
+                         [](const FarkasTerm& t) -> const Rational& { return t.multiplier; });
+    std::vector<ScaledSum> sum(problem.names.size());
+    ScaledSum bound;
+    for (std::size_t t = 0; t < farkas.size(); ++t) {
+        const Constraint& c = problem.constraints[farkas[t].constraint];
         for (std::size_t i = 0; i < c.expr.coeffs.size(); ++i)
-            if (c.expr.coeffs[i] != 0)
-                sum[i] += term.multiplier * c.expr.coeffs[i];
-        bound += term.multiplier * c.bound;
-        strict = strict || c.strict;
+            if (sgn(c.expr.coeffs[i]) != 0)
+                sum[i].add(lambda.n[t], c.expr.coeffs[i]);
+        bound.add(lambda.n[t], c.bound);
     }
     for (std::size_t i = 0; i < sum.size(); ++i) {
-        if (sum[i] != 0) {
-            why << "the sum leaves " << sum[i] << " at " << problem.names[i];
+        Rational left = sum[i].value();
+        if (sgn(left) != 0) {
+            why << "the sum leaves " << Rational(left / lambda.d) << " at " << problem.names[i];
             return why.str();
         }
     }
-    if (sgn(bound) > 0) {
-        why << "the bounds sum to " << bound << ", not below 0";
+    Rational total = bound.value() / lambda.d;
+    if (sgn(total) > 0) {
+        why << "the bounds sum to " << total << ", not below 0";
         return why.str();
     }
-    if (sgn(bound) == 0 && !strict)
+    if (sgn(total) == 0 && !strict)
         return "the bounds sum to 0 and no constraint used is strict";
     return "";
 }

@@ -30,43 +30,45 @@ bool isConflictRow(const ExactSimplex& engine, std::uint32_t i) {
 
 } // namespace
 
-// For constraint expr op c with expr = (R, E) at the epsilon values, R + E * e must meet c.
-// When E <= 0 and (R, E) meets c in the order of epsilon numbers, every e > 0 does. When
-// E > 0 and R < c, exactly e <= (c - R) / E does (e < for a strict constraint): halving e
-// from 1 until it holds finds the largest power of two, and halving never undoes an earlier
-// constraint. Any other (R, E) breaks the constraint for every e; e is left as it is, and
-// the check of the model reports it.
+// For constraint expr op c with expr = (R, E), R + E * e must meet c. When E <= 0 and (R, E)
+// meets c in the order of epsilon numbers, every e > 0 does. When E > 0 and R < c, exactly
+// e <= (c - R) / E does (e < for a strict constraint): halving e from 1 until it holds finds
+// the largest power of two, and halving never undoes an earlier constraint. Any other (R, E)
+// breaks the constraint for every e; e is left as it is, and the check of the model reports
+// it.
 Rational chooseEpsilon(const Problem& problem, std::uint32_t asserted,
-                       const std::vector<EpsValue<Rational>>& values) {
+                       const std::vector<EpsValue<Rational>>& lhs) {
     Rational e = 1;
+    Rational v;
     for (std::uint32_t k = 0; k < asserted; ++k) {
         const Constraint& c = problem.constraints[k];
-        EpsValue<Rational> lhs;
-        for (std::uint32_t j = 0; j < values.size(); ++j)
-            if (sgn(c.expr.coeffs[j]) != 0)
-                lhs += c.expr.coeffs[j] * values[j];
-        if (sgn(lhs.eps) <= 0 || !(lhs.real < c.bound))
+        if (sgn(lhs[k].eps) <= 0 || !(lhs[k].real < c.bound))
             continue;
-        auto holds = [&] {
-            Rational v = lhs.real + lhs.eps * e;
-            return c.strict ? v < c.bound : v <= c.bound;
-        };
-        while (!holds())
+        for (;;) {
+            v = lhs[k].real + lhs[k].eps * e;
+            if (c.strict ? v < c.bound : v <= c.bound)
+                break;
             e /= 2;
+        }
     }
     return e;
 }
 
+// The slack variable of constraint k holds the value of its expression at the problem
+// variables' values, so the epsilon is chosen from the slack values; the model itself is
+// checked against the expressions.
 Model extractModel(const ExactSimplex& engine, const Problem& problem, std::uint32_t asserted) {
-    std::vector<EpsValue<Rational>> values;
-    values.reserve(problem.numVars);
-    for (std::uint32_t j = 0; j < problem.numVars; ++j)
-        values.push_back(engine.currentValue(j));
-    Rational e = chooseEpsilon(problem, asserted, values);
+    std::vector<EpsValue<Rational>> lhs;
+    lhs.reserve(asserted);
+    for (std::uint32_t k = 0; k < asserted; ++k)
+        lhs.push_back(engine.currentValue(problem.numVars + k));
+    Rational e = chooseEpsilon(problem, asserted, lhs);
     Model model;
-    model.reserve(values.size());
-    for (const EpsValue<Rational>& v : values)
+    model.reserve(problem.numVars);
+    for (std::uint32_t j = 0; j < problem.numVars; ++j) {
+        const EpsValue<Rational>& v = engine.currentValue(j);
         model.push_back(v.real + v.eps * e);
+    }
     return model;
 }
 

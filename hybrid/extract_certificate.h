@@ -13,10 +13,10 @@
 // as real + eps * e for one concrete positive e at which constraints 0 .. asserted-1 hold.
 Model extractModel(const ExactSimplex& engine, const Problem& problem, std::uint32_t asserted);
 
-// The largest e = 1/2^k, k >= 0, at which every constraint 0 .. asserted-1 holds when the
-// problem variables take the epsilon values given; 1 when no constraint limits it.
+// The largest e = 1/2^k, k >= 0, at which every constraint 0 .. asserted-1 holds when its
+// expression has the epsilon value lhs[k]; 1 when no constraint limits it.
 Rational chooseEpsilon(const Problem& problem, std::uint32_t asserted,
-                       const std::vector<EpsValue<Rational>>& values);
+                       const std::vector<EpsValue<Rational>>& lhs);
 
 // After a false answer: the multipliers of the conflict row, the row of the smallest basic
 // slack that lies above its upper bound with no nonbasic variable able to bring it down.

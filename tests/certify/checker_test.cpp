@@ -28,6 +28,11 @@ const std::vector<ConstraintSpec> negativeSum = {{{1, 0}, false, 0}, {{-1, 0}, f
 const std::vector<ConstraintSpec> positiveSum = {
     {{1, 1}, false, 2}, {{-1, 0}, false, 0}, {{0, -1}, true, -1}};
 
+// a / 2 + b <= 1, -a / 3 <= 0, -b <= -2: coefficients that are not integers. The three
+// conflict with multipliers 1, 3/2, 1: a / 2 - a / 2 + b - b = 0 and 1 + 0 - 2 = -1.
+const std::vector<ConstraintSpec> halves = {
+    {{Rational(1, 2), 1}, false, 1}, {{Rational(-1, 3), 0}, false, 0}, {{0, -1}, false, -2}};
+
 struct FarkasCase {
     const char* name;
     const std::vector<ConstraintSpec>* constraints;
@@ -82,6 +87,12 @@ const FarkasCase farkasCases[] = {
      {{2, 1}, {1, 1}, {0, 1}},
      "delta2 is out of ascending order"},
     {"no constraint at all", &strictConflict, 3, {}, "no constraint used"},
+    {"fractional coefficients", &halves, 3, {{0, 1}, {1, Rational(3, 2)}, {2, 1}}, ""},
+    {"fractional coefficients, wrong multiplier",
+     &halves,
+     3,
+     {{0, 1}, {1, 1}, {2, 1}},
+     "leaves 1/6 at a"},
 };
 
 struct ModelCase {
@@ -101,6 +112,8 @@ const ModelCase modelCases[] = {
      "delta1 is 1000001/1000000, not <= 1"},
     {"strictness ignored", &strictConflict, 3, {0, 1}, "delta3 is -1, not < -1"},
     {"met non-strictly", &nonStrict, 3, {0, 1}, ""},
+    {"fractional coefficients, met", &halves, 2, {1, Rational(1, 2)}, ""},
+    {"fractional coefficients, nudged", &halves, 2, {1, Rational(3, 4)}, "delta1 is 5/4, not <= 1"},
     {"constraints not yet asserted are not read", &strictConflict, 2, {1, 0}, ""},
     {"a value missing", &strictConflict, 2, {0}, "gives 1 values for 2 variables"},
 };

@@ -57,7 +57,10 @@ TEST(ChooseEpsilon, LargestPowerOfOneHalfThatWorks) {
         SCOPED_TRACE(c.name);
         Problem p = blankProblem(1, static_cast<std::uint32_t>(c.constraints.size()));
         setConstraints(p, c.constraints);
-        EXPECT_EQ(chooseEpsilon(p, c.asserted, {c.a}), c.epsilon);
+        std::vector<EpsValue<Rational>> lhs;
+        for (const ConstraintSpec& spec : c.constraints)
+            lhs.push_back(spec.coeffs[0] * c.a);
+        EXPECT_EQ(chooseEpsilon(p, c.asserted, lhs), c.epsilon);
     }
 }
 
