@@ -126,22 +126,27 @@ void expectVerdict(const std::string& reason, const char* fault) {
         EXPECT_NE(reason.find(fault), std::string::npos) << "reason: " << reason;
 }
 
-TEST(CheckFarkas, PlantedFaultsAreCaught) {
-    for (const FarkasCase& c : farkasCases) {
+// Every case of a table on its own problem: the check's reason must be "" or name the fault.
+template <class Case, std::size_t N, class Check>
+void expectVerdicts(const Case (&cases)[N], Check check) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Problem p = blankProblem(2, static_cast<std::uint32_t>(c.constraints->size()));
         setConstraints(p, *c.constraints);
-        expectVerdict(checkFarkas(p, c.asserted, c.farkas), c.fault);
+        expectVerdict(check(p, c), c.fault);
     }
 }
 
+TEST(CheckFarkas, PlantedFaultsAreCaught) {
+    expectVerdicts(farkasCases, [](const Problem& p, const FarkasCase& c) {
+        return checkFarkas(p, c.asserted, c.farkas);
+    });
+}
+
 TEST(CheckModel, PlantedFaultsAreCaught) {
-    for (const ModelCase& c : modelCases) {
-        SCOPED_TRACE(c.name);
-        Problem p = blankProblem(2, static_cast<std::uint32_t>(c.constraints->size()));
-        setConstraints(p, *c.constraints);
-        expectVerdict(checkModel(p, c.asserted, c.model), c.fault);
-    }
+    expectVerdicts(modelCases, [](const Problem& p, const ModelCase& c) {
+        return checkModel(p, c.asserted, c.model);
+    });
 }
 
 // Without variables every expression is 0: 0 < 0 is refuted by its constraint alone, and the
