@@ -14,7 +14,7 @@
 
 #include "certify/certificate.h"
 #include "certify/checker.h"
-#include "driver/bench_main.h"
+#include "driver/command_line.h"
 #include "driver/run_problem.h"
 #include "hybrid/extract_certificate.h"
 

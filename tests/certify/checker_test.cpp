@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fixed_problem.h"
+#include "tests/support/fixed_problem.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "certify/checker.h"
 #include "hybrid/hybrid_solver.h"
-#include "support/fixed_problem.h"
+#include "tests/support/fixed_problem.h"
 
 namespace {
 
@@ -17,11 +17,8 @@ namespace {
 bool solve(HybridSolver& solver, const Problem& p, std::uint32_t asserted) {
     for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
         solver.addRow(p.numVars + k, p.constraints[k].expr);
-    for (std::uint32_t k = 0; k < asserted; ++k) {
-        const Constraint& c = p.constraints[k];
-        solver.assertUpper(p.numVars + k,
-                           ExactBound(EpsValue<Rational>(c.bound, c.strict ? -1 : 0), false));
-    }
+    for (std::uint32_t k = 0; k < asserted; ++k)
+        solver.assertUpper(p.numVars + k, slackBound(p.constraints[k]));
     return solver.check();
 }
 
