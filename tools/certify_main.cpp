@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const help =
+const char* const about =
     "usage: lrabench-certify runs numVars numConstraints numBlocks range\n"
     "\n"
     "Runs the same benchmark as lrabench, with the same arguments, problems and result\n"
@@ -40,12 +40,7 @@ const char* const help =
     "Standard error holds lrabench's three statistics lines per run and, at the end,\n"
     "  certified: T models, F farkas certificates (sizes MIN-MAX, mean AVG), N failed\n"
     "where a size is the number of constraints a Farkas certificate uses.\n"
-    "\n"
-    "  runs            problems to generate and solve (0 or more)\n"
-    "  numVars         problem variables per problem\n"
-    "  numConstraints  constraints per problem\n"
-    "  numBlocks       checks per problem, 1 to numConstraints (1 when there are none)\n"
-    "  range           coefficients and bounds lie between -(range-1) and range-1\n";
+    "\n";
 
 // What was certified over all runs; sizes count the constraints of each Farkas line.
 struct Tally {
@@ -76,10 +71,11 @@ void printTally(std::ostream& os, const Tally& t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string help = std::string(about) + parameterHelp;
     Tally tally;
     int status =
-        commandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-certify", help,
-                    [&](const Problem& problem) {
+        commandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-certify",
+                    help.c_str(), [&](const Problem& problem) {
                         ++tally.runs;
                         // Constraints are only added, so the first conflict of a run stays one.
                         std::optional<FarkasCertificate> conflict;
