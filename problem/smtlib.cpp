@@ -1,5 +1,7 @@
 #include "problem/smtlib.h"
 
+#include <algorithm>
+
 namespace {
 
 // A number as SMT-LIB 2 writes it: 5, (- 5) for a negative integer, and (/ 5 2) or
@@ -43,13 +45,14 @@ void writeSum(std::ostream& os, const LinearExpr<Rational>& e) {
 
 } // namespace
 
-void writeSmtLib(std::ostream& os, const Problem& problem) {
+void writeSmtLib(std::ostream& os, const Problem& problem, std::size_t blocks) {
     os << "(set-logic QF_LRA)\n";
     for (std::uint32_t i = 0; i < problem.numVars; ++i)
         os << "(declare-fun " << problem.names[i] << " () Real)\n";
     std::size_t k = 0;
-    for (std::uint32_t size : problem.blockSizes) {
-        for (std::uint32_t n = 0; n < size; ++n, ++k) {
+    const std::size_t written = std::min(blocks, problem.blockSizes.size());
+    for (std::size_t b = 0; b < written; ++b) {
+        for (std::uint32_t n = 0; n < problem.blockSizes[b]; ++n, ++k) {
             const Constraint& c = problem.constraints[k];
             os << "(assert (" << (c.strict ? "<" : "<=") << ' ';
             writeSum(os, c.expr);

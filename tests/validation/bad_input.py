@@ -195,6 +195,7 @@ def export_rows(scratch):
     with open(a_file, "w") as f:
         f.write("not a directory\n")
     valid = ["3", "2", "3", "2", "5"]
+    never = ["-o", os.path.join(scratch, "never")]
     return [
         ("-o alone", ["-o"], ("usage",)),
         ("-o DIR alone", ["-o", os.path.join(scratch, "unused")], ("usage",)),
@@ -207,6 +208,19 @@ def export_rows(scratch):
         ("-o with an empty name", ["-o", ""] + valid, ("refused", "directory")),
         ("-o with a bad value", ["-o", os.path.join(scratch, "never")] + valid[:4] + ["0"],
          ("refused", "range is 0")),
+        ("--format alone", ["--format"], ("usage",)),
+        ("--format mps alone", ["--format", "mps"], ("usage",)),
+        ("--format of an unknown kind", never + ["--format", "lp"] + valid,
+         ("refused", "--format must be smt2 or mps, not 'lp'")),
+        ("--block 0", never + ["--block", "0"] + valid, ("refused", "--block is 0")),
+        ("--block beyond numBlocks", never + ["--block", "3"] + valid,
+         ("refused", "--block is 3, but it must lie between 1 and numBlocks (2)")),
+        ("--block without digits", never + ["--block", "x"] + valid,
+         ("refused", "--block must be a whole number")),
+        ("--block with a sign", never + ["--block", "+1"] + valid,
+         ("refused", "--block must be a whole number")),
+        ("--block beyond 32 bits", never + ["--block", "99999999999"] + valid,
+         ("refused", "--block must be a whole number")),
     ]
 
 
@@ -262,6 +276,24 @@ def main():
         problem = check_export_dir(out_dir, 3, 2) if os.path.isdir(out_dir) else "no directory"
         if problem:
             failures.append(f"lrabench-export -o DIR 3 2 3 2 5: {problem}")
+
+        # The LPs of blocks 1 to K, one file per run, or one on standard output.
+        mps_dir = os.path.join(scratch, "mps")
+        expect("lrabench-export", "-o DIR --format mps --block 1",
+               ["-o", mps_dir, "--format", "mps", "--block", "1", "3", "2", "3", "2", "5"],
+               ("nothing",))
+        names = sorted(os.listdir(mps_dir)) if os.path.isdir(mps_dir) else []
+        texts = [open(os.path.join(mps_dir, n)).read() for n in names]
+        if names != [f"run-{r:04d}.mps" for r in (1, 2, 3)] or not all(
+                t.startswith("* blocks 1-1 of 2,") and t.endswith("ENDATA\n") for t in texts):
+            failures.append(f"lrabench-export --format mps -o DIR: {mps_dir} holds {names}, "
+                            f"not three whole LPs of block 1")
+        r = run(os.path.join(build, "lrabench-export"), ["--format", "mps", "1", "2", "3", "2", "5"])
+        vectors += 1
+        if r.status != 0 or r.err or not r.out.startswith("* blocks 1-2 of 2,") or \
+                not r.out.endswith("ENDATA\n"):
+            failures.append(f"lrabench-export --format mps 1 2 3 2 5: status {r.status}, "
+                            f"err {r.err!r}, out {r.out[:80]!r}; wanted the whole LP")
 
         # A script that cannot be written is an error, not a silent success.
         with open("/dev/full", "w") as full:
