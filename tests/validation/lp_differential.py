@@ -14,10 +14,8 @@ The problems are solved in parallel processes (--jobs, default: the cores this p
 use); lrabench runs on one thread.
 """
 
-import argparse
 import glob
 import os
-import shutil
 import sys
 import tempfile
 import time
@@ -27,7 +25,8 @@ from fractions import Fraction
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
 
 import lp_solvers  # noqa: E402
-from differential import PARAMETER_SETS, args_text, run, solve_with_lrabench  # noqa: E402
+from differential import (PARAMETER_SETS, args_text, options_and_peers, report,  # noqa: E402
+                          run, solve_with_lrabench)
 
 SOLVERS = ("esolver", "glpsol-exact")
 
@@ -98,17 +97,9 @@ def hand_checks(name, params, run_index, worked, lines, results):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--lrabench", required=True)
-    parser.add_argument("--export", required=True)
-    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
-    options = parser.parse_args()
-
-    for program in ("esolver", "glpsol"):
-        if shutil.which(program) is None:
-            print(f"lp differential: {program} is not installed "
-                  f"(bash scripts/setup.sh installs it)")
-            return 1
+    options = options_and_peers(__doc__, "lp differential", ("esolver", "glpsol"))
+    if options is None:
+        return 1
 
     sets = [(name, params, None, None) for name, params in PARAMETER_SETS]
     sets += [("hand-worked: " + name, params, run_index, worked)
@@ -158,14 +149,10 @@ def main():
             lps += sum(len(run_lines) for run_lines in lines)
             sat += sum(run_lines.count("true") for run_lines in lines)
 
-    for failure in failures:
-        print(failure)
-    print(f"lp differential: {problems} problems ({len(sets)} parameter sets, "
-          f"{len(HAND_WORKED)} of them worked by hand), {lps} LPs, one per block prefix "
-          f"({sat} true, {lps - sat} false), each solved by {' and '.join(SOLVERS)} in "
-          f"{time.time() - start:.1f} s: "
-          f"{'FAILED, ' + str(len(failures)) + ' findings' if failures else 'all agree'}")
-    return 1 if failures else 0
+    return report(failures, f"lp differential: {problems} problems ({len(sets)} parameter "
+                            f"sets, {len(HAND_WORKED)} of them worked by hand), {lps} LPs, one "
+                            f"per block prefix ({sat} true, {lps - sat} false), each solved by "
+                            f"{' and '.join(SOLVERS)} in {time.time() - start:.1f} s")
 
 
 if __name__ == "__main__":
