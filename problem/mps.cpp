@@ -17,8 +17,9 @@ std::ostream& operator<<(std::ostream& os, RowName row) { return os << 'c' << ro
 } // namespace
 
 void writeMps(std::ostream& os, const Problem& problem, std::size_t blocks) {
-    // Constraints in the first `blocks` blocks; generated problems hold integers only, so
-    // every number is written as GMP writes an integer.
+    // Constraints in the first `blocks` blocks. Numbers are written as GMP writes them, which
+    // is MPS's form for the integers that generated problems hold (a fraction would read p/q,
+    // which is not an MPS number).
     std::size_t m = 0;
     const std::size_t written = std::min(blocks, problem.blockSizes.size());
     for (std::size_t b = 0; b < written; ++b)
