@@ -1,7 +1,5 @@
 #include "problem/mps.h"
 
-#include <algorithm>
-
 namespace {
 
 const char* const marginColumn = "t_margin";
@@ -21,9 +19,13 @@ void writeMps(std::ostream& os, const Problem& problem, std::size_t blocks) {
     // is MPS's form for the integers that generated problems hold (a fraction would read p/q,
     // which is not an MPS number).
     std::size_t m = 0;
-    const std::size_t written = std::min(blocks, problem.blockSizes.size());
-    for (std::size_t b = 0; b < written; ++b)
-        m += problem.blockSizes[b];
+    std::size_t written = 0;
+    forEachBlock(problem, [&](std::uint32_t, std::uint32_t end) {
+        if (written < blocks) {
+            m = end;
+            ++written;
+        }
+    });
     const std::vector<Constraint>& rows = problem.constraints;
 
     os << "* blocks 1-" << written << " of " << problem.blockSizes.size() << ", " << m

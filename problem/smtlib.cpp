@@ -1,7 +1,5 @@
 #include "problem/smtlib.h"
 
-#include <algorithm>
-
 namespace {
 
 // A number as SMT-LIB 2 writes it: 5, (- 5) for a negative integer, and (/ 5 2) or
@@ -49,10 +47,11 @@ void writeSmtLib(std::ostream& os, const Problem& problem, std::size_t blocks) {
     os << "(set-logic QF_LRA)\n";
     for (std::uint32_t i = 0; i < problem.numVars; ++i)
         os << "(declare-fun " << problem.names[i] << " () Real)\n";
-    std::size_t k = 0;
-    const std::size_t written = std::min(blocks, problem.blockSizes.size());
-    for (std::size_t b = 0; b < written; ++b) {
-        for (std::uint32_t n = 0; n < problem.blockSizes[b]; ++n, ++k) {
+    std::size_t b = 0;
+    forEachBlock(problem, [&](std::uint32_t first, std::uint32_t end) {
+        if (b++ >= blocks)
+            return;
+        for (std::uint32_t k = first; k < end; ++k) {
             const Constraint& c = problem.constraints[k];
             os << "(assert (" << (c.strict ? "<" : "<=") << ' ';
             writeSum(os, c.expr);
@@ -61,6 +60,6 @@ void writeSmtLib(std::ostream& os, const Problem& problem, std::size_t blocks) {
             os << "))\n";
         }
         os << "(check-sat)\n";
-    }
+    });
     os << "(exit)\n";
 }

@@ -13,7 +13,7 @@
 #include <limits>
 #include <sstream>
 
-#include "driver/bench_main.h"
+#include "driver/command_line.h"
 #include "problem/mps.h"
 #include "problem/smtlib.h"
 
@@ -109,43 +109,36 @@ int main(int argc, char** argv) {
         }
         args.erase(args.begin(), args.begin() + 2);
     }
-    const bool helpAsked =
-        args.size() == 1 && (std::string(args[0]) == "--help" || std::string(args[0]) == "-h");
-    if (args.size() != 5 && !helpAsked) {
-        std::cerr << "usage: " << program
-                  << " [-o DIR] [--format smt2|mps] [--block K] runs numVars numConstraints"
-                     " numBlocks range (see --help)"
+    if (std::optional<int> status = helpOrWrongCount(
+            args, program, std::string("[-o DIR] [--format smt2|mps] [--block K] ") + benchSynopsis,
+            help))
+        return *status;
+    const bool mps = format == "mps";
+    if (!mps && format != "smt2") {
+        std::cerr << program << ": --format must be smt2 or mps, not '" << format << "'"
                   << std::endl;
         return 2;
     }
-    const bool mps = format == "mps";
-    std::size_t blocks = std::numeric_limits<std::size_t>::max();
     // What decides between writing and refusing comes first, so a refusal leaves no trace.
-    if (args.size() == 5) {
-        if (!mps && format != "smt2") {
-            std::cerr << program << ": --format must be smt2 or mps, not '" << format << "'"
+    BenchParams params;
+    if (!parseParams(args.data(), params, program, std::cerr))
+        return 2;
+    std::size_t blocks = std::numeric_limits<std::size_t>::max();
+    if (blockText != nullptr && !parseBlock(blockText, params, blocks))
+        return 2;
+    if (!toDir && params.runs > 1) {
+        std::cerr << program << ": " << params.runs << " runs need an output directory: give -o DIR"
+                  << std::endl;
+        return 2;
+    }
+    if (toDir) {
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error || !std::filesystem::is_directory(dir)) {
+            std::cerr << program << ": cannot create directory '" << dir
+                      << "': " << (error ? error.message() : "a file of that name exists")
                       << std::endl;
             return 2;
-        }
-        BenchParams params;
-        if (!parseParams(args.data(), params, program, std::cerr))
-            return 2;
-        if (blockText != nullptr && !parseBlock(blockText, params, blocks))
-            return 2;
-        if (!toDir && params.runs > 1) {
-            std::cerr << program << ": " << params.runs
-                      << " runs need an output directory: give -o DIR" << std::endl;
-            return 2;
-        }
-        if (toDir) {
-            std::error_code error;
-            std::filesystem::create_directories(dir, error);
-            if (error || !std::filesystem::is_directory(dir)) {
-                std::cerr << program << ": cannot create directory '" << dir
-                          << "': " << (error ? error.message() : "a file of that name exists")
-                          << std::endl;
-                return 2;
-            }
         }
     }
     const auto write = [&](std::ostream& out, const Problem& p) {
@@ -156,7 +149,7 @@ int main(int argc, char** argv) {
     };
     std::uint32_t run = 0;
     bool failed = false;
-    int status = commandMain(args, program, help, [&](const Problem& p) {
+    int status = runBenchmark(program, args.data(), [&](const Problem& p) {
         ++run;
         if (failed)
             return;
