@@ -24,6 +24,7 @@ runs=(
     "0 lrabench-inspect 1 3 5 2 4"
     "0 lrabench-exact 2 6 12 3 10"
     "0 lrabench-export -o $scratch/scripts 2 4 8 2 10"
+    "0 lrabench-export --format mps --block 1 -o $scratch/lps 2 4 8 2 10"
     "2 lrabench 1 2 3 0 5"
     "2 lrabench 1 100000 100000 1 10"
     "0 lrabench-inspect --help"

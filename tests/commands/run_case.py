@@ -291,8 +291,11 @@ def check_memory(f, o, command, args):
 
 
 def check_export_dir(f, o, command, args):
-    """-o DIR: the directory is made when missing and holds one whole script per run."""
+    """-o DIR: the directory is made when missing and holds one whole file per run, of the
+    blocks written (all, or 1 to K with --block K): an SMT-LIB 2 script with one (check-sat)
+    per block, or with --format mps an LP whose heading names the blocks."""
     runs, blocks = (int(x) for x in o.expect)
+    mps = "--format" in args and args[args.index("--format") + 1] == "mps"
     got = run(o.build, command, args, threads=o.threads)
     ctx = describe(command, args, o.threads)
     f.expect((got.status, got.out, got.err) == (0, "", ""), ctx,
@@ -301,14 +304,17 @@ def check_export_dir(f, o, command, args):
     if not f.expect(os.path.isdir(path), ctx, f"no directory {path}"):
         return
     names = sorted(os.listdir(path))
-    wanted = [f"run-{r:04d}.smt2" for r in range(1, runs + 1)]
+    wanted = [f"run-{r:04d}.{'mps' if mps else 'smt2'}" for r in range(1, runs + 1)]
     if not f.expect_equal(names, wanted, ctx, f"files in {path}"):
         return
     for name in names:
         with open(os.path.join(path, name)) as script:
             text = script.read()
-        f.expect(text.count("(check-sat)") == blocks and text.endswith("(exit)\n"), ctx,
-                 f"{name} is not a whole script of {blocks} blocks")
+        if mps:
+            whole = text.startswith(f"* blocks 1-{blocks} of ") and text.endswith("ENDATA\n")
+        else:
+            whole = text.count("(check-sat)") == blocks and text.endswith("(exit)\n")
+        f.expect(whole, ctx, f"{name} is not a whole file of {blocks} blocks")
 
 
 def check_export_full(f, o, command, args):
