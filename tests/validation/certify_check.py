@@ -28,7 +28,7 @@ from concurrent.futures import ThreadPoolExecutor
 from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from differential import PARAMETER_SETS, args_text  # noqa: E402
+from differential import PARAMETER_SETS, args_text, report  # noqa: E402
 
 NUMBER = r"(?:\(- (\d+)\)|(\d+))"
 TERM = re.compile(rf"\(\* {NUMBER} ([a-z]\d*)\)")
@@ -208,13 +208,9 @@ def main():
             findings += found
             models += m
             farkas += f
-    for finding in findings:
-        print("FAILURE " + finding)
-    print(f"certify: {len(PARAMETER_SETS)} parameter sets, {models} models and {farkas} Farkas "
-          f"certificates checked twice in {time.time() - start:.1f} s: "
-          f"{str(len(findings)) + ' FAILED' if findings else '0 failed'}")
-    return 1 if findings else 0
-
+    return report([f"FAILURE {finding}" for finding in findings],
+                  f"certify: {len(PARAMETER_SETS)} parameter sets, {models} models and {farkas} "
+                  f"Farkas certificates checked twice in {time.time() - start:.1f} s")
 
 if __name__ == "__main__":
     sys.exit(main())
