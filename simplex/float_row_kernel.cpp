@@ -1,0 +1,138 @@
+#include "simplex/float_row_kernel.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define FLOAT_ROW_KERNEL_X86 1
+#endif
+
+// When both operands of an x86 multiply or add are NaN, the result is the first source
+// operand's NaN, and NaNs of either sign occur here (a negated NaN changes sign; a dump
+// prints the sign). The compiler may swap the operands of a commutative operation, so on x86
+// the two operations are written as instructions with their operands in the fixed order:
+// source[j] first in the product, the product first in the sum.
+namespace {
+
+#ifdef FLOAT_ROW_KERNEL_X86
+
+void addWhereScalar(double* target, double y, const double* source, const unsigned char* columns,
+                    std::uint32_t count) {
+    for (std::uint32_t j = 0; j < count; ++j)
+        if (columns[j]) {
+            double value = source[j];
+            asm("mulsd %1, %0" : "+x"(value) : "xm"(y));
+            asm("addsd %1, %0" : "+x"(value) : "xm"(target[j]));
+            target[j] = value;
+        }
+}
+
+// Four entries: a lane outside the selection gets its old bits back from the blend.
+__attribute__((target("avx2"))) inline void
+addWhereFour(double* target, __m256d factor, const double* source, std::uint32_t flags) {
+    const __m256i wide = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(static_cast<int>(flags)));
+    const __m256d unselected =
+        _mm256_castsi256_pd(_mm256_cmpeq_epi64(wide, _mm256_setzero_si256()));
+    const __m256d old = _mm256_loadu_pd(target);
+    __m256d sum;
+    asm("vmulpd %2, %1, %0" : "=x"(sum) : "x"(_mm256_loadu_pd(source)), "xm"(factor));
+    asm("vaddpd %2, %1, %0" : "=x"(sum) : "x"(sum), "xm"(old));
+    _mm256_storeu_pd(target, _mm256_blendv_pd(sum, old, unselected));
+}
+
+// Groups of four unselected columns are skipped; the last count % 4 entries go through a
+// zero-padded copy.
+__attribute__((target("avx2"))) void addWhereAvx2(double* target, double y, const double* source,
+                                                  const unsigned char* columns,
+                                                  std::uint32_t count) {
+    const __m256d factor = _mm256_set1_pd(y);
+    std::uint32_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        std::uint32_t flags;
+        std::memcpy(&flags, columns + j, sizeof flags);
+        if (flags != 0)
+            addWhereFour(target + j, factor, source + j, flags);
+    }
+    if (j == count)
+        return;
+    double targetTail[4] = {}, sourceTail[4] = {};
+    std::uint32_t flags = 0;
+    const std::uint32_t rest = count - j;
+    std::memcpy(targetTail, target + j, rest * sizeof(double));
+    std::memcpy(sourceTail, source + j, rest * sizeof(double));
+    std::memcpy(&flags, columns + j, rest);
+    addWhereFour(targetTail, factor, sourceTail, flags);
+    std::memcpy(target + j, targetTail, rest * sizeof(double));
+}
+
+// Eight entries through a lane mask: only selected lanes are loaded and stored.
+__attribute__((target("avx512f"))) inline void
+addWhereEight(double* target, __m512d factor, const double* source, std::uint64_t flags) {
+    const __m512i wide =
+        _mm512_maskz_cvtepu8_epi64(0xff, _mm_cvtsi64_si128(static_cast<long long>(flags)));
+    const __mmask8 selected = _mm512_test_epi64_mask(wide, wide);
+    __m512d sum;
+    asm("vmulpd %2, %1, %0"
+        : "=v"(sum)
+        : "v"(_mm512_maskz_loadu_pd(selected, source)), "vm"(factor));
+    asm("vaddpd %2, %1, %0" : "=v"(sum) : "v"(sum), "v"(_mm512_maskz_loadu_pd(selected, target)));
+    _mm512_mask_storeu_pd(target, selected, sum);
+}
+
+// Groups of eight unselected columns are skipped; the last count % 8 entries take one more
+// step, whose flags leave out the lanes past count.
+__attribute__((target("avx512f"))) void addWhereAvx512(double* target, double y,
+                                                       const double* source,
+                                                       const unsigned char* columns,
+                                                       std::uint32_t count) {
+    const __m512d factor = _mm512_set1_pd(y);
+    std::uint32_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        std::uint64_t flags;
+        std::memcpy(&flags, columns + j, sizeof flags);
+        if (flags != 0)
+            addWhereEight(target + j, factor, source + j, flags);
+    }
+    std::uint64_t flags = 0;
+    std::memcpy(&flags, columns + j, count - j);
+    if (flags != 0)
+        addWhereEight(target + j, factor, source + j, flags);
+}
+
+#else
+
+void addWhereScalar(double* target, double y, const double* source, const unsigned char* columns,
+                    std::uint32_t count) {
+    for (std::uint32_t j = 0; j < count; ++j)
+        if (columns[j])
+            target[j] = source[j] * y + target[j];
+}
+
+#endif
+
+std::vector<FloatRowKernel> supported() {
+    std::vector<FloatRowKernel> kernels;
+#ifdef FLOAT_ROW_KERNEL_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        kernels.push_back({"avx512f", addWhereAvx512});
+    if (__builtin_cpu_supports("avx2"))
+        kernels.push_back({"avx2", addWhereAvx2});
+#endif
+    kernels.push_back({"scalar", addWhereScalar});
+    return kernels;
+}
+
+using AddWhere = decltype(FloatRowKernel::addMultipleWhere);
+
+// Chosen while the program starts, before any engine exists.
+const AddWhere chosen = supported().front().addMultipleWhere;
+
+} // namespace
+
+std::vector<FloatRowKernel> supportedFloatRowKernels() { return supported(); }
+
+void addMultipleWhere(double* target, double y, const double* source, const unsigned char* columns,
+                      std::uint32_t count) {
+    chosen(target, y, source, columns, count);
+}
