@@ -1,0 +1,137 @@
+// omp_region [numVars ...]
+//
+// What a float pivot costs against the two limits under it, in one process:
+//   region   an empty OpenMP parallel region with the default team, opened back to back
+//            (every pivot opens one);
+//   sweep    the row update of one pivot without the region: every basic row of a tableau
+//            of the rung's shape swept by each kernel variant on this thread, with a third
+//            of the columns selected as nonbasic;
+//   check    the float check of `lrabench 1 V 2V 1 100` (the same problem and the same
+//            pivots as its FLOAT line): seconds, pivots and microseconds a pivot.
+// numVars defaults to 40 80 120; each rung has 2 * numVars constraints, range 100. Team size
+// and wait policy come from the OpenMP environment (OMP_NUM_THREADS, OMP_WAIT_POLICY).
+// The figures are wall-clock times: take them on a quiet machine.
+#include <omp.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <vector>
+
+#include "numbers/exact_bound.h"
+#include "problem/problem.h"
+#include "simplex/float_row_kernel.h"
+#include "simplex/simplex.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Microseconds per empty region, best of five batches of count regions.
+double regionMicroseconds(int count) {
+    double best = 1e30;
+    for (int batch = 0; batch < 5; ++batch) {
+        const auto start = Clock::now();
+        for (int k = 0; k < count; ++k) {
+#pragma omp parallel
+            asm volatile("" ::: "memory"); // no work, but a body the compiler keeps
+        }
+        const double us = secondsSince(start) * 1e6 / count;
+        if (us < best)
+            best = us;
+    }
+    return best;
+}
+
+// Microseconds per sweep of rows x width entries, best of five batches.
+double sweepMicroseconds(const FloatRowKernel& kernel, std::uint32_t rows, std::uint32_t width) {
+    std::vector<std::vector<double>> tableau(rows, std::vector<double>(width));
+    std::vector<double> source(width);
+    std::vector<unsigned char> columns(width);
+    std::srand(2);
+    for (std::uint32_t j = 0; j < width; ++j) {
+        source[j] = static_cast<double>(std::rand() % 199 - 99) / 7.0;
+        columns[j] = std::rand() % 3 == 0 ? 1 : 0;
+        for (auto& row : tableau)
+            row[j] = static_cast<double>(std::rand() % 199 - 99) / 3.0;
+    }
+    const int repeats = 2000000 / static_cast<int>(rows * width / 8 + 1) + 1;
+    double best = 1e30;
+    for (int batch = 0; batch < 5; ++batch) {
+        const auto start = Clock::now();
+        for (int k = 0; k < repeats; ++k)
+            for (auto& row : tableau) // y alternates in sign, so the values stay bounded
+                kernel.addMultipleWhere(row.data(), (k & 1) ? -1e-3 : 1e-3, source.data(),
+                                        columns.data(), width);
+        const double us = secondsSince(start) * 1e6 / repeats;
+        if (us < best)
+            best = us;
+    }
+    return best;
+}
+
+struct CheckFigures {
+    double seconds;
+    std::uint32_t pivots;
+};
+
+// The float check of lrabench's first problem for these arguments, with one block.
+CheckFigures floatCheck(std::uint32_t numVars, std::uint32_t numConstraints) {
+    std::srand(1); // the sequence of an unseeded rand, as in lrabench's first run
+    const Problem p = generate(numVars, numConstraints, 1, 100);
+    FloatSimplex f(p.names);
+    for (std::uint32_t k = 0; k < numConstraints; ++k) {
+        LinearExpr<double> row(&p.names);
+        for (std::size_t i = 0; i < row.coeffs.size(); ++i)
+            row.coeffs[i] = mpq_get_d(p.constraints[k].expr.coeffs[i].get_mpq_t());
+        f.addRow(numVars + k, row);
+    }
+    for (std::uint32_t k = 0; k < numConstraints; ++k) {
+        const Constraint& c = p.constraints[k];
+        f.assertUpper(numVars + k,
+                      toFloatUpper(ExactBound(
+                          EpsValue<Rational>(c.bound, Rational(c.strict ? -1 : 0)), false)));
+    }
+    const auto start = Clock::now();
+    f.check();
+    return {secondsSince(start), f.pivotCount};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::uint32_t> sizes;
+    for (int k = 1; k < argc; ++k)
+        sizes.push_back(static_cast<std::uint32_t>(std::strtoul(argv[k], nullptr, 10)));
+    if (sizes.empty())
+        sizes = {40, 80, 120};
+    const char* policy = std::getenv("OMP_WAIT_POLICY");
+    std::cout << std::fixed << std::setprecision(3);
+    std::cout << "threads " << omp_get_max_threads() << ", OMP_WAIT_POLICY "
+              << (policy ? policy : "(unset)") << std::endl;
+    regionMicroseconds(1000); // starts the team
+    const double region = regionMicroseconds(20000);
+    std::cout << "region: " << region << " us per empty parallel region" << std::endl;
+    const auto kernels = supportedFloatRowKernels();
+    for (std::uint32_t v : sizes) {
+        const std::uint32_t c = 2 * v, width = v + c;
+        std::cout << v << " x " << c << ":" << std::endl;
+        for (const FloatRowKernel& kernel : kernels)
+            std::cout << "  sweep " << kernel.name << ": " << sweepMicroseconds(kernel, c, width)
+                      << " us for " << c << " rows of " << width << " on one thread" << std::endl;
+        const CheckFigures check = floatCheck(v, c);
+        const double perPivot = check.pivots ? check.seconds * 1e6 / check.pivots : 0.0;
+        std::cout << "  check: " << std::setprecision(3) << check.seconds << " s, " << check.pivots
+                  << " pivots, " << perPivot << " us a pivot";
+        if (region >= 0.01)
+            std::cout << " (" << std::setprecision(1) << perPivot / region << " regions)";
+        std::cout << std::setprecision(3) << std::endl;
+    }
+    return 0;
+}
