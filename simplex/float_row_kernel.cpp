@@ -123,16 +123,12 @@ std::vector<FloatRowKernel> supported() {
     return kernels;
 }
 
-using AddWhere = decltype(FloatRowKernel::addMultipleWhere);
-
-// Chosen while the program starts, before any engine exists.
-const AddWhere chosen = supported().front().addMultipleWhere;
-
 } // namespace
 
 std::vector<FloatRowKernel> supportedFloatRowKernels() { return supported(); }
 
 void addMultipleWhere(double* target, double y, const double* source, const unsigned char* columns,
                       std::uint32_t count) {
+    static const auto chosen = supported().front().addMultipleWhere; // on the first call
     chosen(target, y, source, columns, count);
 }

@@ -5,7 +5,7 @@
 // when both operands are NaN). Entries with columns[j] == 0 keep their bits. Each variant
 // sweeps the whole stretch with vector loads and writes only the selected lanes, so it gives
 // the scalar loop's result at every entry; the widest variant the processor supports is
-// chosen once, when the program starts.
+// chosen once, on the first update.
 #pragma once
 
 #include <cstdint>
