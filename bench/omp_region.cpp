@@ -5,7 +5,8 @@
 //            (every pivot opens one);
 //   sweep    the row update of one pivot without the region: every basic row of a tableau
 //            of the rung's shape swept by each kernel variant on this thread, with a third
-//            of the columns selected as nonbasic;
+//            of the columns selected as nonbasic (the scalar variant walks their list, one
+//            entry at a time, as the update did before it had vector variants);
 //   check    the float check of `lrabench 1 V 2V 1 100` (the same problem and the same
 //            pivots as its FLOAT line): seconds, pivots and microseconds a pivot.
 // numVars defaults to 40 80 120; each rung has 2 * numVars constraints, range 100. Team size
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "numbers/exact_bound.h"
@@ -49,26 +51,37 @@ double regionMicroseconds(int count) {
     return best;
 }
 
-// Microseconds per sweep of rows x width entries, best of five batches.
-double sweepMicroseconds(const FloatRowKernel& kernel, std::uint32_t rows, std::uint32_t width) {
-    std::vector<std::vector<double>> tableau(rows, std::vector<double>(width));
-    std::vector<double> source(width);
-    std::vector<unsigned char> columns(width);
-    std::srand(2);
-    for (std::uint32_t j = 0; j < width; ++j) {
-        source[j] = static_cast<double>(std::rand() % 199 - 99) / 7.0;
-        columns[j] = std::rand() % 3 == 0 ? 1 : 0;
-        for (auto& row : tableau)
-            row[j] = static_cast<double>(std::rand() % 199 - 99) / 3.0;
+// A tableau of the rung's shape: rows x width entries, a third of the columns selected.
+struct SweepData {
+    std::vector<std::vector<double>> tableau;
+    std::vector<double> source;
+    std::vector<unsigned char> columns;
+    std::vector<std::uint32_t> list; // the selected columns, ascending
+    SweepData(std::uint32_t rows, std::uint32_t width)
+        : tableau(rows, std::vector<double>(width)), source(width), columns(width) {
+        std::srand(2);
+        for (std::uint32_t j = 0; j < width; ++j) {
+            source[j] = static_cast<double>(std::rand() % 199 - 99) / 7.0;
+            columns[j] = std::rand() % 3 == 0 ? 1 : 0;
+            if (columns[j])
+                list.push_back(j);
+            for (auto& row : tableau)
+                row[j] = static_cast<double>(std::rand() % 199 - 99) / 3.0;
+        }
     }
-    const int repeats = 2000000 / static_cast<int>(rows * width / 8 + 1) + 1;
+};
+
+// Microseconds per sweep of every row by update(row, y, data), best of five batches; y
+// alternates in sign, so the values stay bounded.
+template <class Update> double sweepMicroseconds(SweepData& data, Update update) {
+    const std::size_t entries = data.tableau.size() * data.source.size();
+    const int repeats = static_cast<int>(2000000 / (entries / 8 + 1)) + 1;
     double best = 1e30;
     for (int batch = 0; batch < 5; ++batch) {
         const auto start = Clock::now();
         for (int k = 0; k < repeats; ++k)
-            for (auto& row : tableau) // y alternates in sign, so the values stay bounded
-                kernel.addMultipleWhere(row.data(), (k & 1) ? -1e-3 : 1e-3, source.data(),
-                                        columns.data(), width);
+            for (auto& row : data.tableau)
+                update(row.data(), (k & 1) ? -1e-3 : 1e-3, data);
         const double us = secondsSince(start) * 1e6 / repeats;
         if (us < best)
             best = us;
@@ -122,9 +135,17 @@ int main(int argc, char** argv) {
     for (std::uint32_t v : sizes) {
         const std::uint32_t c = 2 * v, width = v + c;
         std::cout << v << " x " << c << ":" << std::endl;
+        SweepData data(c, width);
+        const auto shape =
+            " us for " + std::to_string(c) + " rows of " + std::to_string(width) + " on one thread";
+        const PivotColumns columns{&data.list, data.columns.data()};
         for (const FloatRowKernel& kernel : kernels)
-            std::cout << "  sweep " << kernel.name << ": " << sweepMicroseconds(kernel, c, width)
-                      << " us for " << c << " rows of " << width << " on one thread" << std::endl;
+            std::cout << "  sweep " << kernel.name << ": "
+                      << sweepMicroseconds(data,
+                                           [&](double* row, double y, const SweepData& d) {
+                                               kernel.addMultiple(row, y, d.source.data(), columns);
+                                           })
+                      << shape << std::endl;
         const CheckFigures check = floatCheck(v, c);
         const double perPivot = check.pivots ? check.seconds * 1e6 / check.pivots : 0.0;
         std::cout << "  check: " << std::setprecision(3) << check.seconds << " s, " << check.pivots

@@ -16,15 +16,13 @@ namespace {
 
 #ifdef FLOAT_ROW_KERNEL_X86
 
-void addWhereScalar(double* target, double y, const double* source, const unsigned char* columns,
-                    std::uint32_t count) {
-    for (std::uint32_t j = 0; j < count; ++j)
-        if (columns[j]) {
-            double value = source[j];
-            asm("mulsd %1, %0" : "+x"(value) : "xm"(y));
-            asm("addsd %1, %0" : "+x"(value) : "xm"(target[j]));
-            target[j] = value;
-        }
+void addScalar(double* target, double y, const double* source, const PivotColumns& columns) {
+    for (std::uint32_t j : columns) {
+        double value = source[j];
+        asm("mulsd %1, %0" : "+x"(value) : "xm"(y));
+        asm("addsd %1, %0" : "+x"(value) : "xm"(target[j]));
+        target[j] = value;
+    }
 }
 
 // Four entries: a lane outside the selection gets its old bits back from the blend.
@@ -101,11 +99,24 @@ __attribute__((target("avx512f"))) void addWhereAvx512(double* target, double y,
 
 #else
 
-void addWhereScalar(double* target, double y, const double* source, const unsigned char* columns,
-                    std::uint32_t count) {
-    for (std::uint32_t j = 0; j < count; ++j)
-        if (columns[j])
-            target[j] = source[j] * y + target[j];
+void addScalar(double* target, double y, const double* source, const PivotColumns& columns) {
+    for (std::uint32_t j : columns)
+        target[j] = source[j] * y + target[j];
+}
+
+#endif
+
+#ifdef FLOAT_ROW_KERNEL_X86
+
+using FlagSweep = void (*)(double*, double, const double*, const unsigned char*, std::uint32_t);
+
+// A vector variant over the stretch from the first to the last of the columns.
+template <FlagSweep variant>
+void sweep(double* target, double y, const double* source, const PivotColumns& columns) {
+    if (columns.list->empty())
+        return;
+    const std::uint32_t from = columns.list->front();
+    variant(target + from, y, source + from, columns.flags + from, columns.list->back() + 1 - from);
 }
 
 #endif
@@ -115,11 +126,11 @@ std::vector<FloatRowKernel> supported() {
 #ifdef FLOAT_ROW_KERNEL_X86
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back({"avx512f", addWhereAvx512});
+        kernels.push_back({"avx512f", sweep<addWhereAvx512>});
     if (__builtin_cpu_supports("avx2"))
-        kernels.push_back({"avx2", addWhereAvx2});
+        kernels.push_back({"avx2", sweep<addWhereAvx2>});
 #endif
-    kernels.push_back({"scalar", addWhereScalar});
+    kernels.push_back({"scalar", addScalar});
     return kernels;
 }
 
@@ -127,8 +138,7 @@ std::vector<FloatRowKernel> supported() {
 
 std::vector<FloatRowKernel> supportedFloatRowKernels() { return supported(); }
 
-void addMultipleWhere(double* target, double y, const double* source, const unsigned char* columns,
-                      std::uint32_t count) {
-    static const auto chosen = supported().front().addMultipleWhere; // on the first call
-    chosen(target, y, source, columns, count);
+void addMultipleAt(double* target, double y, const double* source, const PivotColumns& columns) {
+    static const auto chosen = supported().front().addMultiple; // on the first call
+    chosen(target, y, source, columns);
 }

@@ -1,26 +1,27 @@
-// The float engine's row update over a contiguous stretch of a dense row:
-//     target[j] <- target[j] + y * source[j]   for every j with columns[j] != 0,
+// The float engine's row update at the nonbasic columns of a pivot:
+//     target[j] <- target[j] + y * source[j]   for j in columns,
 // every entry by one IEEE double multiply and then one add, as the scalar loop computes it
 // (the product is source[j] * y, the sum product + target[j], which fixes the NaN that wins
-// when both operands are NaN). Entries with columns[j] == 0 keep their bits. Each variant
-// sweeps the whole stretch with vector loads and writes only the selected lanes, so it gives
-// the scalar loop's result at every entry; the widest variant the processor supports is
-// chosen once, on the first update.
+// when both operands are NaN); every other entry keeps its bits. The vector variants sweep
+// the row from the first to the last of the columns and store only the selected lanes; the
+// scalar one walks the list. The widest variant the processor supports is chosen once, on
+// the first update.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "simplex/pivot_columns.h"
+
 // One variant of the update, named after the instruction set it needs.
 struct FloatRowKernel {
     const char* name;
-    void (*addMultipleWhere)(double* target, double y, const double* source,
-                             const unsigned char* columns, std::uint32_t count);
+    void (*addMultiple)(double* target, double y, const double* source,
+                        const PivotColumns& columns);
 };
 
 // The variants this processor runs, widest first; the last one is plain scalar code.
 std::vector<FloatRowKernel> supportedFloatRowKernels();
 
-// The update for j in 0 .. count-1 with columns[j] != 0, by the widest supported variant.
-void addMultipleWhere(double* target, double y, const double* source, const unsigned char* columns,
-                      std::uint32_t count);
+// The update by the widest supported variant.
+void addMultipleAt(double* target, double y, const double* source, const PivotColumns& columns);

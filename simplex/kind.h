@@ -86,15 +86,10 @@ struct FloatKind {
         for (std::uint32_t j : columns)
             target[j] = target[j] + y * source[j];
     }
-    // The same at the nonbasic columns: one vector sweep from the first to the last of them
-    // that writes only the nonbasic entries (float_row_kernel.h).
+    // The same at the nonbasic columns, by the row kernel (float_row_kernel.h).
     static void addMultiple(const RowScale&, bool, double* target, double y, const double* source,
                             const PivotColumns& columns, Scratch&) {
-        if (columns.list->empty())
-            return;
-        const std::uint32_t from = columns.list->front();
-        addMultipleWhere(target + from, y, source + from, columns.flags + from,
-                         columns.list->back() + 1 - from);
+        addMultipleAt(target, y, source, columns);
     }
 };
 

@@ -87,10 +87,10 @@ struct Lcg {
     }
 };
 
-// Every variant on stretches of every length up to a few vector widths past the last full
-// group, at every alignment, with none, some or all columns selected and operands drawn
-// from the specials; unselected entries, and the guard entries around the stretch, must
-// keep their bits.
+// Every variant on windows of every length up to a few vector widths past a full group,
+// starting at every alignment, with none, some or all of the window's columns selected and
+// operands drawn from the specials; unselected entries, inside the window and around it,
+// must keep their bits.
 TEST(FloatRowKernel, EveryVariantFollowsTheScalarRuleBitForBit) {
     const auto kernels = supportedFloatRowKernels();
     ASSERT_FALSE(kernels.empty());
@@ -100,23 +100,27 @@ TEST(FloatRowKernel, EveryVariantFollowsTheScalarRuleBitForBit) {
         SCOPED_TRACE(kernel.name);
         for (std::uint32_t count = 0; count <= 35; ++count)
             for (std::uint32_t offset = 0; offset < 4; ++offset)
-                for (std::uint32_t density : {0u, 1u, 2u, 4u}) { // quarters selected
+                for (std::uint32_t density : {1u, 2u, 4u}) { // quarters of the window selected
                     const std::uint32_t size = count + offset + 2;
                     std::vector<double> target(size), source(size);
                     std::vector<unsigned char> columns(size);
+                    std::vector<std::uint32_t> list;
                     for (std::uint32_t k = 0; k < size; ++k) {
                         target[k] = rng.value();
                         source[k] = rng.value();
-                        columns[k] = rng.next() % 4 < density ? 1 : 0;
+                        const bool inside = k >= offset && k < offset + count;
+                        if (inside && rng.next() % 4 < density) {
+                            columns[k] = 1;
+                            list.push_back(k);
+                        }
                     }
                     const double y = rng.value();
                     const std::vector<double> before = target;
-                    kernel.addMultipleWhere(target.data() + offset, y, source.data() + offset,
-                                            columns.data() + offset, count);
+                    kernel.addMultiple(target.data(), y, source.data(),
+                                       PivotColumns{&list, columns.data()});
                     for (std::uint32_t k = 0; k < size; ++k) {
-                        const bool inside = k >= offset && k < offset + count && columns[k];
                         const double expected =
-                            inside ? updated(before[k], y, source[k]) : before[k];
+                            columns[k] ? updated(before[k], y, source[k]) : before[k];
                         ASSERT_EQ(bitsOf(target[k]), bitsOf(expected))
                             << "count " << count << " offset " << offset << " entry " << k << ": "
                             << before[k] << " + " << y << " * " << source[k];
@@ -146,7 +150,11 @@ TEST(FloatRowKernel, TheFirstOperandsNaNSurvives) {
             for (std::uint32_t count : {1u, 8u, 13u}) { // tail only, a full group, both
                 std::vector<double> target(count, c.target), source(count, c.source);
                 std::vector<unsigned char> columns(count, 1);
-                kernel.addMultipleWhere(target.data(), c.y, source.data(), columns.data(), count);
+                std::vector<std::uint32_t> list;
+                for (std::uint32_t k = 0; k < count; ++k)
+                    list.push_back(k);
+                kernel.addMultiple(target.data(), c.y, source.data(),
+                                   PivotColumns{&list, columns.data()});
                 for (double t : target) {
                     EXPECT_TRUE(std::isnan(t));
                     EXPECT_EQ(std::signbit(t), c.negativeResult) << count;
