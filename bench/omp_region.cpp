@@ -1,4 +1,4 @@
-// omp_region [numVars ...]
+// lrabench-omp-region [numVars ...]
 //
 // What a float pivot costs against the two limits under it, in one process:
 //   region   an empty OpenMP parallel region with the default team, opened back to back
@@ -99,18 +99,10 @@ CheckFigures floatCheck(std::uint32_t numVars, std::uint32_t numConstraints) {
     std::srand(1); // the sequence of an unseeded rand, as in lrabench's first run
     const Problem p = generate(numVars, numConstraints, 1, 100);
     FloatSimplex f(p.names);
-    for (std::uint32_t k = 0; k < numConstraints; ++k) {
-        LinearExpr<double> row(&p.names);
-        for (std::size_t i = 0; i < row.coeffs.size(); ++i)
-            row.coeffs[i] = mpq_get_d(p.constraints[k].expr.coeffs[i].get_mpq_t());
-        f.addRow(numVars + k, row);
-    }
-    for (std::uint32_t k = 0; k < numConstraints; ++k) {
-        const Constraint& c = p.constraints[k];
-        f.assertUpper(numVars + k,
-                      toFloatUpper(ExactBound(
-                          EpsValue<Rational>(c.bound, Rational(c.strict ? -1 : 0)), false)));
-    }
+    for (std::uint32_t k = 0; k < numConstraints; ++k)
+        f.addRow(numVars + k, toFloat(p.constraints[k].expr));
+    for (std::uint32_t k = 0; k < numConstraints; ++k)
+        f.assertUpper(numVars + k, toFloatUpper(slackBound(p.constraints[k])));
     const auto start = Clock::now();
     f.check();
     return {secondsSince(start), f.pivotCount};

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "driver/bench_main.h"
+#include "driver/command_line.h"
 #include "problem/smtlib.h"
 
 namespace {
@@ -55,38 +55,31 @@ int main(int argc, char** argv) {
         toDir = true;
         args.erase(args.begin(), args.begin() + 2);
     }
-    const bool helpAsked =
-        args.size() == 1 && (std::string(args[0]) == "--help" || std::string(args[0]) == "-h");
-    if (args.size() != 5 && !helpAsked) {
-        std::cerr << "usage: " << program
-                  << " [-o DIR] runs numVars numConstraints numBlocks range (see --help)"
-                  << std::endl;
+    if (std::optional<int> status =
+            helpOrWrongCount(args, program, std::string("[-o DIR] ") + benchSynopsis, help))
+        return *status;
+    // What decides between writing and refusing comes first, so a refusal leaves no trace.
+    BenchParams params;
+    if (!parseParams(args.data(), params, program, std::cerr))
+        return 2;
+    if (!toDir && params.runs > 1) {
+        std::cerr << program << ": " << params.runs
+                  << " runs need an output directory: give -o DIR" << std::endl;
         return 2;
     }
-    // What decides between writing and refusing comes first, so a refusal leaves no trace.
-    if (args.size() == 5) {
-        BenchParams params;
-        if (!parseParams(args.data(), params, program, std::cerr))
+    if (toDir) {
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error || !std::filesystem::is_directory(dir)) {
+            std::cerr << program << ": cannot create directory '" << dir
+                      << "': " << (error ? error.message() : "a file of that name exists")
+                      << std::endl;
             return 2;
-        if (!toDir && params.runs > 1) {
-            std::cerr << program << ": " << params.runs
-                      << " runs need an output directory: give -o DIR" << std::endl;
-            return 2;
-        }
-        if (toDir) {
-            std::error_code error;
-            std::filesystem::create_directories(dir, error);
-            if (error || !std::filesystem::is_directory(dir)) {
-                std::cerr << program << ": cannot create directory '" << dir
-                          << "': " << (error ? error.message() : "a file of that name exists")
-                          << std::endl;
-                return 2;
-            }
         }
     }
     std::uint32_t run = 0;
     bool failed = false;
-    int status = commandMain(args, program, help, [&](const Problem& p) {
+    int status = runBenchmark(program, args.data(), [&](const Problem& p) {
         ++run;
         if (failed)
             return;

@@ -4,7 +4,7 @@
 // form, then after every block's result line the complete state of the solver.
 #include <iostream>
 
-#include "driver/bench_main.h"
+#include "driver/command_line.h"
 #include "driver/run_problem.h"
 #include "problem/print.h"
 
@@ -28,7 +28,7 @@ const char* const help =
     "  numBlocks       checks per problem, 1 to numConstraints (1 when there are none)\n"
     "  range           coefficients and bounds lie between -(range-1) and range-1\n";
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     RunOptions options;

@@ -1,0 +1,48 @@
+#include "driver/command_line.h"
+
+#include <cstring>
+#include <iostream>
+#include <new>
+
+int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action) {
+    BenchParams params;
+    if (!parseParams(texts, params, program, std::cerr))
+        return 2;
+    try {
+        for (std::uint32_t run = 0; run < params.runs; ++run) {
+            Problem problem =
+                generate(params.numVars, params.numConstraints, params.numBlocks, params.range);
+            action(problem);
+        }
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << program << ": out of memory: the problem is too large for this machine"
+                  << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+const char* const benchSynopsis = "runs numVars numConstraints numBlocks range";
+
+std::optional<int> helpOrWrongCount(const std::vector<const char*>& args,
+                                    const std::string& program, const std::string& synopsis,
+                                    const char* help) {
+    if (args.size() == 1 &&
+        (std::strcmp(args[0], "--help") == 0 || std::strcmp(args[0], "-h") == 0)) {
+        std::cout << help;
+        return 0;
+    }
+    if (args.size() != 5) {
+        std::cerr << "usage: " << program << ' ' << synopsis << " (see --help)" << std::endl;
+        return 2;
+    }
+    return std::nullopt;
+}
+
+int commandMain(const std::vector<const char*>& args, const std::string& program, const char* help,
+                const RunAction& action) {
+    if (std::optional<int> status = helpOrWrongCount(args, program, benchSynopsis, help))
+        return *status;
+    return runBenchmark(program, args.data(), action);
+}
