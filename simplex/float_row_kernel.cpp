@@ -25,6 +25,23 @@ void addScalar(double* target, double y, const double* source, const PivotColumn
     }
 }
 
+// The stretch of a row from the first to the last of the columns, which the vector variants
+// sweep: count entries from target, source and columns on (none when there are no columns).
+struct Stretch {
+    double* target;
+    const double* source;
+    const unsigned char* columns;
+    std::uint32_t count;
+};
+
+inline Stretch stretchOf(double* target, const double* source, const PivotColumns& selection) {
+    if (selection.list->empty())
+        return {target, source, selection.flags, 0};
+    const std::uint32_t from = selection.list->front();
+    return {target + from, source + from, selection.flags + from,
+            selection.list->back() + 1 - from};
+}
+
 // Four entries: a lane outside the selection gets its old bits back from the blend.
 __attribute__((target("avx2"))) inline void
 addWhereFour(double* target, __m256d factor, const double* source, std::uint32_t flags) {
@@ -40,9 +57,9 @@ addWhereFour(double* target, __m256d factor, const double* source, std::uint32_t
 
 // Groups of four unselected columns are skipped; the last count % 4 entries go through a
 // zero-padded copy.
-__attribute__((target("avx2"))) void addWhereAvx2(double* target, double y, const double* source,
-                                                  const unsigned char* columns,
-                                                  std::uint32_t count) {
+__attribute__((target("avx2"))) void addWhereAvx2(double* row, double y, const double* entering,
+                                                  const PivotColumns& selection) {
+    const auto [target, source, columns, count] = stretchOf(row, entering, selection);
     const __m256d factor = _mm256_set1_pd(y);
     std::uint32_t j = 0;
     for (; j + 4 <= count; j += 4) {
@@ -79,10 +96,9 @@ addWhereEight(double* target, __m512d factor, const double* source, std::uint64_
 
 // Groups of eight unselected columns are skipped; the last count % 8 entries take one more
 // step, whose flags leave out the lanes past count.
-__attribute__((target("avx512f"))) void addWhereAvx512(double* target, double y,
-                                                       const double* source,
-                                                       const unsigned char* columns,
-                                                       std::uint32_t count) {
+__attribute__((target("avx512f"))) void
+addWhereAvx512(double* row, double y, const double* entering, const PivotColumns& selection) {
+    const auto [target, source, columns, count] = stretchOf(row, entering, selection);
     const __m512d factor = _mm512_set1_pd(y);
     std::uint32_t j = 0;
     for (; j + 8 <= count; j += 8) {
@@ -106,29 +122,14 @@ void addScalar(double* target, double y, const double* source, const PivotColumn
 
 #endif
 
-#ifdef FLOAT_ROW_KERNEL_X86
-
-using FlagSweep = void (*)(double*, double, const double*, const unsigned char*, std::uint32_t);
-
-// A vector variant over the stretch from the first to the last of the columns.
-template <FlagSweep variant>
-void sweep(double* target, double y, const double* source, const PivotColumns& columns) {
-    if (columns.list->empty())
-        return;
-    const std::uint32_t from = columns.list->front();
-    variant(target + from, y, source + from, columns.flags + from, columns.list->back() + 1 - from);
-}
-
-#endif
-
 std::vector<FloatRowKernel> supported() {
     std::vector<FloatRowKernel> kernels;
 #ifdef FLOAT_ROW_KERNEL_X86
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back({"avx512f", sweep<addWhereAvx512>});
+        kernels.push_back({"avx512f", addWhereAvx512});
     if (__builtin_cpu_supports("avx2"))
-        kernels.push_back({"avx2", sweep<addWhereAvx2>});
+        kernels.push_back({"avx2", addWhereAvx2});
 #endif
     kernels.push_back({"scalar", addScalar});
     return kernels;
