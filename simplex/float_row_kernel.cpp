@@ -1,5 +1,6 @@
 #include "simplex/float_row_kernel.h"
 
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -135,11 +136,24 @@ std::vector<FloatRowKernel> supported() {
     return kernels;
 }
 
+using AddMultiple = decltype(FloatRowKernel::addMultiple);
+
+void chooseAndAdd(double* target, double y, const double* source, const PivotColumns& columns);
+
+// The variant of every update after the first; every thread that gets here first stores the
+// same choice.
+std::atomic<AddMultiple> chosen{chooseAndAdd};
+
+void chooseAndAdd(double* target, double y, const double* source, const PivotColumns& columns) {
+    const AddMultiple variant = supported().front().addMultiple;
+    chosen.store(variant, std::memory_order_relaxed);
+    variant(target, y, source, columns);
+}
+
 } // namespace
 
 std::vector<FloatRowKernel> supportedFloatRowKernels() { return supported(); }
 
 void addMultipleAt(double* target, double y, const double* source, const PivotColumns& columns) {
-    static const auto chosen = supported().front().addMultiple; // on the first call
-    chosen(target, y, source, columns);
+    chosen.load(std::memory_order_relaxed)(target, y, source, columns);
 }
