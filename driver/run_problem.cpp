@@ -19,6 +19,8 @@ void runProblem(const Problem& problem, const RunOptions& options) {
         std::cout << std::boolalpha << result << std::endl;
         if (options.stateDump)
             *options.stateDump << solver;
+        if (options.afterCheck)
+            options.afterCheck(solver, end, result);
     });
     printStats(solver, std::cerr);
 }
