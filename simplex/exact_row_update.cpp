@@ -124,7 +124,7 @@ void ExactRowUpdate::enter(ExactSimplex& e, std::uint32_t r, std::uint32_t c) {
 }
 
 void ExactRowUpdate::eliminate(ExactSimplex& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
-                               const std::vector<std::uint32_t>& nonbasic, ExactScratch& scratch) {
+                               const PivotColumns& nonbasic, ExactScratch& scratch) {
     if (!active) {
         TextbookRowUpdate<ExactKind>().eliminate(e, b, r, c, nonbasic, scratch);
         return;

@@ -31,6 +31,7 @@
 
 #include "numbers/eps_value.h"
 #include "problem/linear_expr.h"
+#include "simplex/pivot_columns.h"
 #include "simplex/residue_tableau.h"
 
 struct ExactKind;
@@ -68,7 +69,7 @@ struct ExactRowUpdate {
     void enter(Simplex<ExactKind>& e, std::uint32_t r, std::uint32_t c);
     // Basic row b no longer mentions c (inside the parallel region, after the exchange).
     void eliminate(Simplex<ExactKind>& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
-                   const std::vector<std::uint32_t>& nonbasic, ExactScratch& scratch);
+                   const PivotColumns& nonbasic, ExactScratch& scratch);
 
     // rows[b][j], computed if need be (on the thread that owns the engine).
     const Rational& entry(const Simplex<ExactKind>& e, std::uint32_t b, std::uint32_t j) const;

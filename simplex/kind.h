@@ -13,6 +13,8 @@
 
 #include "numbers/exact_bound.h"
 #include "simplex/exact_row_update.h"
+#include "simplex/float_row_kernel.h"
+#include "simplex/pivot_columns.h"
 #include "simplex/textbook_row_update.h"
 
 struct FloatKind {
@@ -61,6 +63,13 @@ struct FloatKind {
     // acc = acc + y * x
     static void addProduct(double& acc, double y, double x, Scratch&) { acc = acc + y * x; }
     static void setZero(double& x) { x = 0.0; }
+
+    // target[j] = target[j] + y * source[j] at the nonbasic columns, by the row kernel
+    // (float_row_kernel.h).
+    static void addMultiple(double* target, double y, const double* source,
+                            const PivotColumns& columns, Scratch&) {
+        addMultipleAt(target, y, source, columns);
+    }
 
     using RowUpdate = TextbookRowUpdate<FloatKind>;
 };
@@ -148,6 +157,12 @@ struct ExactKind {
     static void setZero(Rational& x) {
         if (sgn(x) != 0)
             mpq_set_ui(x.get_mpq_t(), 0, 1);
+    }
+    // target[j] = target[j] + y * source[j] at the nonbasic columns.
+    static void addMultiple(Rational* target, const Rational& y, const Rational* source,
+                            const PivotColumns& columns, Scratch& s) {
+        for (std::uint32_t j : columns)
+            addProduct(target[j], y, source[j], s);
     }
 
     using RowUpdate = ExactRowUpdate;

@@ -7,7 +7,8 @@
 // it holds the rows in (the numbers themselves, or their residues). The list of basic
 // variables is cut by position into equal contiguous blocks, one per thread (the block rule
 // of a static schedule), so each row is written by exactly one thread and the result does
-// not depend on the thread count.
+// not depend on the thread count. The lists of basic and nonbasic variables are engine
+// members, refilled by every pivot without allocating.
 #pragma once
 
 #include <omp.h>
@@ -18,11 +19,11 @@ namespace simplex_detail {
 
 // Shared by all threads of one pivot's region; read only while it runs.
 template <class Kind> struct RowUpdateTask {
-    Simplex<Kind>* engine;                          // the engine being pivoted
-    std::uint32_t leaving;                          // the leaving variable r
-    std::uint32_t column;                           // the entering variable c
-    const std::vector<std::uint32_t>* basicList;    // basic variables after the exchange, ascending
-    const std::vector<std::uint32_t>* nonbasicList; // nonbasic variables after it, ascending
+    Simplex<Kind>* engine;                       // the engine being pivoted
+    std::uint32_t leaving;                       // the leaving variable r
+    std::uint32_t column;                        // the entering variable c
+    const std::vector<std::uint32_t>* basicList; // basic variables after the exchange, ascending
+    PivotColumns nonbasic;                       // nonbasic variables after it
 };
 
 // Positions [begin, end) of list p of n entries for thread t of T: q = ceil(n / T).
@@ -50,7 +51,7 @@ template <class Kind> void updateBasicRows(const RowUpdateTask<Kind>* task) {
     for (std::size_t p = begin; p < end; ++p) {
         std::uint32_t b = list[p];
         if (b != task->column)
-            e.rowUpdate.eliminate(e, b, task->leaving, task->column, *task->nonbasicList, scratch);
+            e.rowUpdate.eliminate(e, b, task->leaving, task->column, task->nonbasic, scratch);
     }
 }
 
@@ -64,12 +65,13 @@ template <class Kind> void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c
     nonbasic.insert(r);
     basic.erase(r);
 
-    std::vector<std::uint32_t> basicList;
-    std::vector<std::uint32_t> nonbasicList;
+    basicList.clear();
+    nonbasicList.clear();
     for (std::uint32_t i = 0; i < numVars; ++i)
         (basic.contains(i) ? basicList : nonbasicList).push_back(i);
 
-    simplex_detail::RowUpdateTask<Kind> task{this, r, c, &basicList, &nonbasicList};
+    simplex_detail::RowUpdateTask<Kind> task{this, r, c, &basicList,
+                                             PivotColumns{&nonbasicList, nonbasic.flags.get()}};
 #pragma omp parallel
     simplex_detail::updateBasicRows(&task);
 

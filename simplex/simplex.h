@@ -51,13 +51,15 @@ template <class Kind> struct Simplex {
     std::unique_ptr<std::vector<std::string>> alphaNames; // alpha0, alpha1, ...
     std::unique_ptr<std::vector<Row>> alphaRows;          // multipliers per row, or null
     bool satisfied = true;                                // false once a conflict was found
-    bool relaxed = false;               // a bound was replaced since the last check
-    IndexSet basic;                     // the basic variables
-    IndexSet nonbasic;                  // the nonbasic variables
-    IndexSet broken;                    // work list of the check loop
-    std::uint32_t pivotUpdateCount = 0; // calls of pivotAndUpdate
-    std::uint32_t pivotCount = 0;       // calls of pivot, by anyone
-    typename Kind::RowUpdate rowUpdate; // holds the rows during pivots; reads them
+    bool relaxed = false;                    // a bound was replaced since the last check
+    IndexSet basic;                          // the basic variables
+    IndexSet nonbasic;                       // the nonbasic variables
+    IndexSet broken;                         // work list of the check loop
+    std::uint32_t pivotUpdateCount = 0;      // calls of pivotAndUpdate
+    std::uint32_t pivotCount = 0;            // calls of pivot, by anyone
+    typename Kind::RowUpdate rowUpdate;      // holds the rows during pivots; reads them
+    std::vector<std::uint32_t> basicList;    // pivot's basic variables, ascending
+    std::vector<std::uint32_t> nonbasicList; // pivot's nonbasic variables, ascending
 
     // An engine over names, without alphaRows.
     explicit Simplex(const std::vector<std::string>& names);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "problem/linear_expr.h"
+#include "simplex/pivot_columns.h"
 
 template <class Kind> struct Simplex;
 
@@ -42,18 +43,15 @@ template <class Kind> struct TextbookRowUpdate {
         }
     }
 
-    // Basic row b no longer mentions c; nonbasic lists the columns after the exchange. A row
+    // Basic row b no longer mentions c; nonbasic holds the columns after the exchange. A row
     // with y = 0 stays exactly as it was.
     void eliminate(Simplex<Kind>& e, std::uint32_t b, std::uint32_t, std::uint32_t c,
-                   const std::vector<std::uint32_t>& nonbasic,
-                   typename Kind::Scratch& scratch) const {
+                   const PivotColumns& nonbasic, typename Kind::Scratch& scratch) const {
         Number* rowB = e.rows[b].coeffs.data();
         const Number& y = rowB[c];
         if (Kind::isZero(y))
             return;
-        const Number* rowC = e.rows[c].coeffs.data();
-        for (std::uint32_t j : nonbasic)
-            Kind::addProduct(rowB[j], y, rowC[j], scratch);
+        Kind::addMultiple(rowB, y, e.rows[c].coeffs.data(), nonbasic, scratch);
         if (e.alphaRows && e.alphaCount != 0) {
             Number* alphaB = (*e.alphaRows)[b].coeffs.data();
             const Number* alphaC = (*e.alphaRows)[c].coeffs.data();

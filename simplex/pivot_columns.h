@@ -1,0 +1,15 @@
+// The nonbasic columns a pivot's row update writes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The nonbasic variables after the exchange: their ascending list, and the same set as one
+// flag byte per variable (the engine's `nonbasic` set, read only while the update runs).
+// Walked like the list.
+struct PivotColumns {
+    const std::vector<std::uint32_t>* list; // ascending
+    const unsigned char* flags;             // flags[j] != 0 exactly for j in list
+    std::vector<std::uint32_t>::const_iterator begin() const { return list->begin(); }
+    std::vector<std::uint32_t>::const_iterator end() const { return list->end(); }
+};
