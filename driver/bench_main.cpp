@@ -4,29 +4,30 @@
 #include <iostream>
 #include <new>
 
-int runBenchmark(const std::string& program, const char* const texts[5],
-                 const RunAction& action) {
+#include "driver/failure.h"
+
+int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action) {
+    installFailureHandlers(program);
     BenchParams params;
     if (!parseParams(texts, params, program, std::cerr))
         return 2;
     try {
         for (std::uint32_t run = 0; run < params.runs; ++run) {
-            Problem problem = generate(params.numVars, params.numConstraints, params.numBlocks,
-                                       params.range);
+            Problem problem =
+                generate(params.numVars, params.numConstraints, params.numBlocks, params.range);
             action(problem);
         }
     } catch (const std::bad_alloc&) {
         std::cout.flush();
-        std::cerr << program << ": out of memory: the problem is too large for this machine"
-                  << std::endl;
-        return 1;
+        exitOutOfMemory();
     }
     return 0;
 }
 
-int commandMain(const std::vector<const char*>& args, const std::string& program,
-                const char* help, const RunAction& action) {
-    if (args.size() == 1 && (std::strcmp(args[0], "--help") == 0 || std::strcmp(args[0], "-h") == 0)) {
+int commandMain(const std::vector<const char*>& args, const std::string& program, const char* help,
+                const RunAction& action) {
+    if (args.size() == 1 &&
+        (std::strcmp(args[0], "--help") == 0 || std::strcmp(args[0], "-h") == 0)) {
         std::cout << help;
         return 0;
     }

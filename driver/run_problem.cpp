@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "driver/failure.h"
 #include "hybrid/dump.h"
 #include "hybrid/stats.h"
 
@@ -21,8 +22,11 @@ void runProblem(const Problem& problem, const RunOptions& options) {
         }
         bool result = solver.check();
         std::cout << std::boolalpha << result << std::endl;
-        if (options.stateDump)
+        checkWritten(std::cout, "standard output");
+        if (options.stateDump) {
             *options.stateDump << solver;
+            checkWritten(*options.stateDump, "standard output");
+        }
     }
     printStats(solver, std::cerr);
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "driver/bench_main.h"
+#include "driver/failure.h"
 #include "driver/run_problem.h"
 #include "problem/print.h"
 
@@ -28,7 +29,7 @@ const char* const help =
     "  numBlocks       checks per problem, 1 to numConstraints (1 when there are none)\n"
     "  range           coefficients and bounds lie between -(range-1) and range-1\n";
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     RunOptions options;
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     return commandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-inspect", help,
                        [&](const Problem& p) {
                            std::cout << p;
+                           checkWritten(std::cout, "standard output");
                            runProblem(p, options);
                        });
 }
