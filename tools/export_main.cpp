@@ -3,15 +3,16 @@
 // Writes the problems lrabench generates for the same arguments as SMT-LIB 2 scripts, one
 // incremental script per run, for any other solver to answer: into DIR as run-0001.smt2,
 // run-0002.smt2, ..., or to standard output when there is a single run. Every argument is
-// checked, and the directory made, before the first problem is generated.
-#include <filesystem>
-#include <fstream>
-#include <iomanip>
+// checked, and the directory made, before the first problem is generated; the first script
+// that cannot be written ends the command.
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
 #include "driver/bench_main.h"
+#include "driver/failure.h"
 #include "problem/smtlib.h"
+#include "tools/export_files.h"
 
 namespace {
 
@@ -29,20 +30,16 @@ const char* const help =
     "    lrabench-export 1 3 5 2 4 | z3 -in\n"
     "    lrabench-export 1 3 5 2 4 | cvc5 --incremental --lang smt2\n"
     "\n"
-    "  -o DIR   write run-0001.smt2, run-0002.smt2, ... into DIR (created if missing);\n"
-    "           without it the script goes to standard output, which needs runs <= 1.\n"
+    "  -o DIR   write run-0001.smt2, run-0002.smt2, ... into DIR (created if missing),\n"
+    "           the number padded to the width of runs; DIR may not already hold run-*\n"
+    "           files. Without -o, or with -o -, the script goes to standard output,\n"
+    "           which needs runs <= 1.\n"
     "\n"
     "The five arguments and their limits are those of lrabench. Status 0 when every script\n"
     "is written; 2, with one line on standard error and nothing written, for a wrong\n"
-    "argument, a second run without -o or a directory that cannot be made; 1 when a script\n"
-    "cannot be written.\n";
-
-// File name of run number run (counted from 1) in the output directory.
-std::string scriptName(std::uint32_t run) {
-    std::ostringstream name;
-    name << "run-" << std::setw(4) << std::setfill('0') << run << ".smt2";
-    return name.str();
-}
+    "argument, a second run without -o or a directory that cannot be used; 1, with one line\n"
+    "naming the reason, when a script cannot be written: the command stops there and leaves\n"
+    "no partial script.\n";
 
 } // namespace
 
@@ -50,9 +47,10 @@ int main(int argc, char** argv) {
     std::vector<const char*> args(argv + 1, argv + argc);
     std::string dir;
     bool toDir = false;
+    std::uint32_t runs = 0;
     if (args.size() >= 2 && std::string(args[0]) == "-o") {
         dir = args[1];
-        toDir = true;
+        toDir = dir != "-";
         args.erase(args.begin(), args.begin() + 2);
     }
     const bool helpAsked =
@@ -73,40 +71,30 @@ int main(int argc, char** argv) {
                       << " runs need an output directory: give -o DIR" << std::endl;
             return 2;
         }
-        if (toDir) {
-            std::error_code error;
-            std::filesystem::create_directories(dir, error);
-            if (error || !std::filesystem::is_directory(dir)) {
-                std::cerr << program << ": cannot create directory '" << dir
-                          << "': " << (error ? error.message() : "a file of that name exists")
-                          << std::endl;
-                return 2;
-            }
+        runs = params.runs;
+        const std::string refusal = toDir ? prepareOutputDirectory(dir) : "";
+        if (!refusal.empty()) {
+            std::cerr << program << ": cannot use directory '" << dir << "': " << refusal
+                      << std::endl;
+            return 2;
         }
     }
     std::uint32_t run = 0;
-    bool failed = false;
-    int status = commandMain(args, program, help, [&](const Problem& p) {
+    return commandMain(args, program, help, [&](const Problem& p) {
         ++run;
-        if (failed)
-            return;
         if (!toDir) {
             writeSmtLib(std::cout, p);
             std::cout.flush();
-            if (!std::cout) {
-                std::cerr << program << ": cannot write to standard output" << std::endl;
-                failed = true;
-            }
+            checkWritten(std::cout, "standard output");
             return;
         }
-        std::filesystem::path path = std::filesystem::path(dir) / scriptName(run);
-        std::ofstream out(path);
-        writeSmtLib(out, p);
-        out.close();
-        if (!out) {
-            std::cerr << program << ": cannot write " << path.string() << std::endl;
-            failed = true;
+        const std::string path = dir + "/" + runFileName(run, runs, "smt2");
+        std::ostringstream script;
+        writeSmtLib(script, p);
+        const std::string error = writeNewFile(path, script.str());
+        if (!error.empty()) {
+            std::cerr << program << ": cannot write " << path << ": " << error << std::endl;
+            std::exit(1);
         }
     });
-    return failed ? 1 : status;
 }
