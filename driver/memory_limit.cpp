@@ -51,15 +51,17 @@ std::string cgroupPath(const std::string& controller) {
     std::ifstream in("/proc/self/cgroup");
     std::string line;
     while (std::getline(in, line)) {
-        std::size_t first = line.find(':');
-        std::size_t second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos)
+        // hierarchy-id:controller,controller,...:path
+        std::istringstream fields(line);
+        std::string id, controllers, path;
+        if (!std::getline(fields, id, ':') || !std::getline(fields, controllers, ':') ||
+            !std::getline(fields, path))
             continue;
-        std::string list = "," + line.substr(first + 1, second - first - 1) + ",";
-        bool match = controller.empty() ? line.compare(0, first + 2, "0::") == 0
-                                        : list.find("," + controller + ",") != std::string::npos;
+        bool match = controller.empty() ? id == "0" && controllers.empty()
+                                        : ("," + controllers + ",").find("," + controller + ",") !=
+                                              std::string::npos;
         if (match)
-            return line.substr(second + 1);
+            return path;
     }
     return "";
 }

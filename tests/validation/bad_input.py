@@ -13,8 +13,8 @@ row says otherwise:
   - a value outside its limits, after strtol's reading (leading white space and a sign are
     accepted, reading stops at the first non-digit, a text without digits reads as 0): exit
     2, exactly one line on standard error naming the parameter, nothing on standard output;
-  - a problem whose tableaux cannot fit in the machine's physical memory: exit 2 and one
-    line that names the memory needed and the memory present;
+  - a problem whose estimated peak exceeds the memory the run may take: exit 2 and one
+    line that names the memory needed and the memory free, at most the physical memory;
   - runs 0: nothing printed, exit 0, whatever the sizes;
   - a valid vector: exit 0 and complete output, nothing half-printed.
 No command may die by a signal.
@@ -182,9 +182,9 @@ def check(r, expected, have_gib):
             return f"line does not name the memory needed and present: {line}"
         need, have = float(found.group(1)), float(found.group(2))
         if need <= have:
-            return f"needs {need} GiB, but not more than the {have} GiB present: {line}"
-        if have_gib and abs(have - have_gib) > 0.05 * have_gib:
-            return f"says {have} GiB present, /proc/meminfo says {have_gib:.3g}: {line}"
+            return f"needs {need} GiB, but not more than the {have} GiB free: {line}"
+        if have_gib and have > 1.005 * have_gib:
+            return f"says {have} GiB free, beyond the {have_gib:.3g} GiB of /proc/meminfo: {line}"
         return None
     return f"unknown expectation {expected}"
 
