@@ -37,7 +37,7 @@ void report(const char* what, long before, long after) {
               << " hwm_kb=" << statusKb("VmHWM:") << std::endl;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 6) {
@@ -54,13 +54,8 @@ int main(int argc, char** argv) {
     const long before = statusKb("VmRSS:");
     if (what == "float") {
         FloatSimplex engine(p.names);
-        for (std::uint32_t k = 0; k < numConstraints; ++k) {
-            LinearExpr<double> row(&p.names);
-            const auto& coeffs = p.constraints[k].expr.coeffs;
-            for (std::size_t i = 0; i < coeffs.size(); ++i)
-                row.coeffs[i] = coeffs[i].get_d();
-            engine.addRow(numVars + k, row);
-        }
+        for (std::uint32_t k = 0; k < numConstraints; ++k)
+            engine.addRow(numVars + k, toFloat(p.constraints[k].expr));
         report("float", before, statusKb("VmRSS:"));
     } else if (what == "exact") {
         ExactSimplex engine(p.names, numVars);
@@ -72,17 +67,11 @@ int main(int argc, char** argv) {
         for (std::uint32_t k = 0; k < numConstraints; ++k)
             solver.addRow(numVars + k, p.constraints[k].expr);
         const long built = statusKb("VmRSS:");
-        std::uint32_t k = 0;
-        for (std::uint32_t size : p.blockSizes) {
-            for (std::uint32_t n = 0; n < size; ++n, ++k) {
-                const Constraint& c = p.constraints[k];
-                solver.assertUpper(numVars + k,
-                                   ExactBound(EpsValue<Rational>(c.bound,
-                                                                 Rational(c.strict ? -1 : 0)),
-                                              false));
-            }
+        forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
+            for (std::uint32_t k = first; k < end; ++k)
+                solver.assertUpper(numVars + k, slackBound(p.constraints[k]));
             solver.check();
-        }
+        });
         std::cout << "built rss_kb=" << built << std::endl;
         report("solve", before, statusKb("VmRSS:"));
     } else {

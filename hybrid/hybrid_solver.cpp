@@ -29,10 +29,7 @@ void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
     exactSimplex.addRow(i, expr);
     if (mode == CheckMode::ExactOnly)
         return;
-    LinearExpr<double> converted(expr.names);
-    for (std::size_t k = 0; k < converted.coeffs.size(); ++k)
-        converted.coeffs[k] = mpq_get_d(expr.coeffs[k].get_mpq_t());
-    floatSimplex.addRow(i, converted);
+    floatSimplex.addRow(i, toFloat(expr));
 }
 
 // The float engine first, with the bound converted for its slot, then the exact engine.
@@ -72,7 +69,7 @@ bool HybridSolver::check() {
 
         t0 = now();
         {
-            std::vector<int> basis = floatSimplex.getBasis();
+            std::vector<BasisStatus> basis = floatSimplex.getBasis();
             exactSimplex.setBasis(basis);
         }
         t1 = now();

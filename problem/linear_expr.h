@@ -6,11 +6,21 @@
 #include <string>
 #include <vector>
 
-template <class T>
-struct LinearExpr {
-    std::vector<T> coeffs;                        // one coefficient per name
-    const std::vector<std::string>* names;        // the names of the variables, not owned
+#include "numbers/rational.h"
+
+template <class T> struct LinearExpr {
+    std::vector<T> coeffs;                 // one coefficient per name
+    const std::vector<std::string>* names; // the names of the variables, not owned
 
     // All coefficients zero, one per name.
     explicit LinearExpr(const std::vector<std::string>* n) : coeffs(n->size(), T(0)), names(n) {}
 };
+
+// The expression on doubles: every coefficient converted by mpq_get_d, toward zero, over the
+// same names.
+inline LinearExpr<double> toFloat(const LinearExpr<Rational>& e) {
+    LinearExpr<double> result(e.names);
+    for (std::size_t k = 0; k < e.coeffs.size(); ++k)
+        result.coeffs[k] = mpq_get_d(e.coeffs[k].get_mpq_t());
+    return result;
+}

@@ -6,8 +6,7 @@ bool isZeroCoefficient(const Rational& c) { return sgn(c) == 0; }
 // -0.0 counts as zero; a NaN does not and is printed.
 bool isZeroCoefficient(double c) { return c == 0.0; }
 
-template <class T>
-std::ostream& printExpr(std::ostream& os, const LinearExpr<T>& e) {
+template <class T> std::ostream& printExpr(std::ostream& os, const LinearExpr<T>& e) {
     os << "(+ ";
     for (std::size_t i = 0; i < e.coeffs.size(); ++i) {
         if (isZeroCoefficient(e.coeffs[i]))
@@ -17,15 +16,13 @@ std::ostream& printExpr(std::ostream& os, const LinearExpr<T>& e) {
     return os << ')';
 }
 
-}  // namespace
+} // namespace
 
 std::ostream& operator<<(std::ostream& os, const LinearExpr<Rational>& e) {
     return printExpr(os, e);
 }
 
-std::ostream& operator<<(std::ostream& os, const LinearExpr<double>& e) {
-    return printExpr(os, e);
-}
+std::ostream& operator<<(std::ostream& os, const LinearExpr<double>& e) { return printExpr(os, e); }
 
 std::ostream& operator<<(std::ostream& os, const Constraint& c) {
     return os << '(' << (c.strict ? "< " : "<= ") << c.expr << c.bound << ')';
@@ -33,15 +30,14 @@ std::ostream& operator<<(std::ostream& os, const Constraint& c) {
 
 std::ostream& operator<<(std::ostream& os, const Problem& p) {
     os << p.blockSizes.size() << " constraint blocks" << std::endl;
-    std::size_t k = 0;
-    for (std::uint32_t size : p.blockSizes) {
+    forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
         os << "{ ";
-        for (std::uint32_t n = 0; n < size; ++n, ++k) {
+        for (std::uint32_t k = first; k < end; ++k) {
             os << "  " << p.constraints[k];
-            if (n + 1 < size)
+            if (k + 1 < end)
                 os << ',' << std::endl;
         }
         os << " }" << std::endl;
-    }
+    });
     return os;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "numbers/exact_bound.h"
 #include "numbers/rational.h"
 #include "problem/linear_expr.h"
 
@@ -18,24 +19,28 @@
 std::string varName(std::uint32_t i);
 
 struct Constraint {
-    LinearExpr<Rational> expr;  // left-hand side over all variables; zero at the slacks
-    bool strict;                // true: expr < bound; false: expr <= bound
-    Rational bound;             // right-hand side
+    LinearExpr<Rational> expr; // left-hand side over all variables; zero at the slacks
+    bool strict;               // true: expr < bound; false: expr <= bound
+    Rational bound;            // right-hand side
 
     Constraint(const std::vector<std::string>* names, bool s, const Rational& b)
         : expr(names), strict(s), bound(b) {}
 };
 
+// The upper bound that asserts c on its slack variable: (bound, -1), that is bound - epsilon,
+// for a strict constraint and (bound, 0) for a non-strict one. Never absent.
+ExactBound slackBound(const Constraint& c);
+
 struct Problem {
-    std::vector<std::string> names;          // problem variables, then one slack per constraint
-    std::vector<Constraint> constraints;     // in generation order
-    std::vector<std::uint32_t> blockSizes;   // constraints per block, adding up to the total
-    std::uint32_t numVars;                   // problem variables, slacks not counted
+    std::vector<std::string> names;        // problem variables, then one slack per constraint
+    std::vector<Constraint> constraints;   // in generation order
+    std::vector<std::uint32_t> blockSizes; // constraints per block, adding up to the total
+    std::uint32_t numVars;                 // problem variables, slacks not counted
 
     Problem(const Problem&) = delete;
     Problem& operator=(const Problem&) = delete;
 
-private:
+  private:
     Problem(std::uint32_t numVars, std::uint32_t numConstraints, std::uint32_t numBlocks,
             std::int32_t range);
     friend Problem generate(std::uint32_t, std::uint32_t, std::uint32_t, std::int32_t);
@@ -46,3 +51,14 @@ private:
 // numConstraints = 0); callers check the limits first.
 Problem generate(std::uint32_t numVars, std::uint32_t numConstraints, std::uint32_t numBlocks,
                  std::int32_t range);
+
+// Walks the blocks in order: visit(first, end) once per block, where [first, end) are the
+// indices of its constraints (an empty block gives first == end). The slack variable of
+// constraint k is numVars + k.
+template <class Visit> void forEachBlock(const Problem& p, Visit visit) {
+    std::uint32_t first = 0;
+    for (std::uint32_t size : p.blockSizes) {
+        visit(first, first + size);
+        first += size;
+    }
+}

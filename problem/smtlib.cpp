@@ -47,9 +47,8 @@ void writeSmtLib(std::ostream& os, const Problem& problem) {
     os << "(set-logic QF_LRA)\n";
     for (std::uint32_t i = 0; i < problem.numVars; ++i)
         os << "(declare-fun " << problem.names[i] << " () Real)\n";
-    std::size_t k = 0;
-    for (std::uint32_t size : problem.blockSizes) {
-        for (std::uint32_t n = 0; n < size; ++n, ++k) {
+    forEachBlock(problem, [&](std::uint32_t first, std::uint32_t end) {
+        for (std::uint32_t k = first; k < end; ++k) {
             const Constraint& c = problem.constraints[k];
             os << "(assert (" << (c.strict ? "<" : "<=") << ' ';
             writeSum(os, c.expr);
@@ -58,6 +57,6 @@ void writeSmtLib(std::ostream& os, const Problem& problem) {
             os << "))\n";
         }
         os << "(check-sat)\n";
-    }
+    });
     os << "(exit)\n";
 }

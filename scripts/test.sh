@@ -2,7 +2,8 @@
 # Builds and runs every test: the suite on the optimised build (unit, end-to-end, thread
 # invariance, bad input and the differential comparison with z3 and cvc5), the suite under
 # AddressSanitizer with UndefinedBehaviorSanitizer, the parallel pivot under ThreadSanitizer
-# and a run under valgrind's memcheck. One part alone: scripts/test.sh release|asan|tsan|memcheck
+# and a run under valgrind's memcheck, then the C++ files against .clang-format. One part
+# alone: scripts/test.sh release|asan|tsan|memcheck|format
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,9 +25,13 @@ memcheck() {
   bash scripts/memcheck.sh
 }
 
+format() {
+  bash scripts/format.sh --check
+}
+
 bash scripts/setup.sh
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(release asan tsan memcheck)
+[ ${#parts[@]} -gt 0 ] || parts=(release asan tsan memcheck format)
 for part in "${parts[@]}"; do
   echo "== test: $part"
   start=$(date +%s)

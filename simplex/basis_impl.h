@@ -7,8 +7,8 @@
 
 // The upper bound is tested first: a variable on equal bounds is exported as AtUpper.
 template <class Kind>
-std::vector<int> Simplex<Kind>::getBasis() const {
-    std::vector<int> status(numVars, AtZero);
+std::vector<BasisStatus> Simplex<Kind>::getBasis() const {
+    std::vector<BasisStatus> status(numVars, AtZero);
     for (std::uint32_t i = 0; i < numVars; ++i) {
         if (basic.contains(i))
             status[i] = Basic;
@@ -31,7 +31,7 @@ std::vector<int> Simplex<Kind>::getBasis() const {
 // Nothing reads the rows between the exchanges but their zero tests, so the exact engine
 // defers lowest terms across them (exact_row_scale.h) and settles the rows once at the end.
 template <class Kind>
-void Simplex<Kind>::setBasis(const std::vector<int>& status) {
+void Simplex<Kind>::setBasis(const std::vector<BasisStatus>& status) {
     bool exchanged = false;
     for (std::uint32_t i = 0; i < numVars; ++i) {
         if (status[i] != Basic || basic.contains(i))

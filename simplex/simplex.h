@@ -95,9 +95,9 @@ struct Simplex {
     void pivot(std::uint32_t r, std::uint32_t c);
 
     // basis: the codes of the current basis, one per variable.
-    std::vector<int> getBasis() const;
+    std::vector<BasisStatus> getBasis() const;
     // Install a basis given as codes, putting nonbasic variables on this engine's bounds.
-    void setBasis(const std::vector<int>& status);
+    void setBasis(const std::vector<BasisStatus>& status);
 
     std::uint32_t variableCount() const { return numVars; }
     const std::string& variableName(std::uint32_t i) const { return (*names)[i]; }

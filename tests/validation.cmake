@@ -1,7 +1,6 @@
 # Validation by means independent of the solver: the answers of z3 and cvc5 on the exported
-# scripts, the same runs under other thread counts, and a table of bad argument vectors for
-# every command. The model check and the SMT-LIB reader are unit tests (validation/*_test.cpp).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# scripts and the same runs under other thread counts. The model check and the SMT-LIB reader
+# are unit tests (validation/*_test.cpp); bad input is in the table of runs (runs.cmake).
 set(LRABENCH_VALIDATION ${CMAKE_CURRENT_LIST_DIR}/validation)
 
 add_test(NAME validation.differential
@@ -10,9 +9,8 @@ add_test(NAME validation.differential
 add_test(NAME validation.thread_invariance
   COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/thread_invariance.py
           --lrabench $<TARGET_FILE:lrabench>)
-add_test(NAME validation.bad_input
-  COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/bad_input.py ${PROJECT_BINARY_DIR})
 
 set_tests_properties(validation.differential validation.thread_invariance
   PROPERTIES TIMEOUT 1200 LABELS validation)
-set_tests_properties(validation.bad_input PROPERTIES TIMEOUT 300 LABELS validation)
+# The longest test of the suite starts first, so the others run beside it.
+set_tests_properties(validation.thread_invariance PROPERTIES COST 1000)

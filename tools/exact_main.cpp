@@ -5,7 +5,7 @@
 // counters print as 0; the checks' time is reported as checkTimeQ.
 #include <iostream>
 
-#include "driver/bench_main.h"
+#include "driver/command_line.h"
 #include "driver/run_problem.h"
 
 namespace {
@@ -18,7 +18,7 @@ const char* const help =
     "basis transfer. Run it beside lrabench to see what the float engine saves. The result\n"
     "lines are identical; FLOAT SIMPLEX counters are 0 and all check time is checkTimeQ.\n";
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     RunOptions options;

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "driver/bench_main.h"
+#include "driver/command_line.h"
 #include "driver/failure.h"
 #include "problem/smtlib.h"
 #include "tools/export_files.h"
@@ -47,40 +47,30 @@ int main(int argc, char** argv) {
     std::vector<const char*> args(argv + 1, argv + argc);
     std::string dir;
     bool toDir = false;
-    std::uint32_t runs = 0;
     if (args.size() >= 2 && std::string(args[0]) == "-o") {
         dir = args[1];
         toDir = dir != "-";
         args.erase(args.begin(), args.begin() + 2);
     }
-    const bool helpAsked =
-        args.size() == 1 && (std::string(args[0]) == "--help" || std::string(args[0]) == "-h");
-    if (args.size() != 5 && !helpAsked) {
-        std::cerr << "usage: " << program
-                  << " [-o DIR] runs numVars numConstraints numBlocks range (see --help)"
+    if (std::optional<int> status =
+            helpOrWrongCount(args, program, std::string("[-o DIR] ") + benchSynopsis, help))
+        return *status;
+    // What decides between writing and refusing comes first, so a refusal leaves no trace.
+    BenchParams params;
+    if (!parseParams(args.data(), params, program, std::cerr))
+        return 2;
+    if (!toDir && params.runs > 1) {
+        std::cerr << program << ": " << params.runs << " runs need an output directory: give -o DIR"
                   << std::endl;
         return 2;
     }
-    // What decides between writing and refusing comes first, so a refusal leaves no trace.
-    if (args.size() == 5) {
-        BenchParams params;
-        if (!parseParams(args.data(), params, program, std::cerr))
-            return 2;
-        if (!toDir && params.runs > 1) {
-            std::cerr << program << ": " << params.runs
-                      << " runs need an output directory: give -o DIR" << std::endl;
-            return 2;
-        }
-        runs = params.runs;
-        const std::string refusal = toDir ? prepareOutputDirectory(dir) : "";
-        if (!refusal.empty()) {
-            std::cerr << program << ": cannot use directory '" << dir << "': " << refusal
-                      << std::endl;
-            return 2;
-        }
+    const std::string refusal = toDir ? prepareOutputDirectory(dir) : "";
+    if (!refusal.empty()) {
+        std::cerr << program << ": cannot use directory '" << dir << "': " << refusal << std::endl;
+        return 2;
     }
     std::uint32_t run = 0;
-    return commandMain(args, program, help, [&](const Problem& p) {
+    return runBenchmark(program, args.data(), [&](const Problem& p) {
         ++run;
         if (!toDir) {
             writeSmtLib(std::cout, p);
@@ -88,7 +78,7 @@ int main(int argc, char** argv) {
             checkWritten(std::cout, "standard output");
             return;
         }
-        const std::string path = dir + "/" + runFileName(run, runs, "smt2");
+        const std::string path = dir + "/" + runFileName(run, params.runs, "smt2");
         std::ostringstream script;
         writeSmtLib(script, p);
         const std::string error = writeNewFile(path, script.str());

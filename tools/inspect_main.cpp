@@ -4,7 +4,7 @@
 // form, then after every block's result line the complete state of the solver.
 #include <iostream>
 
-#include "driver/bench_main.h"
+#include "driver/command_line.h"
 #include "driver/failure.h"
 #include "driver/run_problem.h"
 #include "problem/print.h"

@@ -44,16 +44,18 @@ class Result:
         self.err = err
 
 
-def run(bin_dir, program, args, threads=None, merge=False, timeout=120):
-    """Runs bin_dir/program with args; merge sends standard error into standard output."""
+def run(bin_dir, program, args, threads=None, merge=False, timeout=120, stdout=None):
+    """Runs bin_dir/program with args; merge sends standard error into standard output, and
+    stdout, when given, is where standard output goes instead of a pipe."""
     env = dict(os.environ)
     if threads is not None:
         env["OMP_NUM_THREADS"] = str(threads)
     p = subprocess.run([os.path.join(bin_dir, program)] + [str(a) for a in args],
-                       stdout=subprocess.PIPE,
+                       stdout=subprocess.PIPE if stdout is None else stdout,
                        stderr=subprocess.STDOUT if merge else subprocess.PIPE,
                        env=env, timeout=timeout)
-    return Result(p.returncode, p.stdout.decode(), "" if merge else p.stderr.decode())
+    out = p.stdout.decode(errors="replace") if p.stdout is not None else ""
+    return Result(p.returncode, out, "" if merge else p.stderr.decode(errors="replace"))
 
 
 def describe(program, args, threads=None):

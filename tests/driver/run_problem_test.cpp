@@ -213,12 +213,11 @@ TEST(RunProblem, RangeOneAnswersFollowTheStrictFlags) {
         for (std::uint32_t run = 0; run < p.runs; ++run) {
             Problem problem = generate(p.numVars, p.numConstraints, p.numBlocks, p.range);
             bool strictSoFar = false;
-            std::size_t k = 0;
-            for (std::uint32_t size : problem.blockSizes) {
-                for (std::uint32_t n = 0; n < size; ++n, ++k)
+            forEachBlock(problem, [&](std::uint32_t first, std::uint32_t end) {
+                for (std::uint32_t k = first; k < end; ++k)
                     strictSoFar = strictSoFar || problem.constraints[k].strict;
                 expected.push_back(strictSoFar ? "false" : "true");
-            }
+            });
             anyStrictInRun.push_back(strictSoFar);
         }
         Output got = benchmark(p);

@@ -2,7 +2,7 @@
 // compared byte for byte with texts written out by hand.
 #include <gtest/gtest.h>
 
-#include "support/engine_kit.h"
+#include "tests/support/engine_kit.h"
 
 #include <limits>
 #include <sstream>

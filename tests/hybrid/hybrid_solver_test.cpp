@@ -3,7 +3,7 @@
 // answer of a full check is always the exact engine's.
 #include <gtest/gtest.h>
 
-#include "support/engine_kit.h"
+#include "tests/support/engine_kit.h"
 
 #include <cmath>
 #include <functional>

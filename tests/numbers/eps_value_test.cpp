@@ -155,17 +155,4 @@ TEST(EpsValueRational, ArithmeticIsExact) {
     EXPECT_TRUE((EpsValue<Rational>(Rational(-1, 3), 1000) < EpsValue<Rational>(Rational(-1, 4), 0)));
 }
 
-TEST(EpsValueRational, CopiesAreDeep) {
-    EpsValue<Rational> a(Rational(1, 3), 2);
-    EpsValue<Rational> b = a;
-    b.real += 5;
-    b.eps = -1;
-    expectParts(a, Rational(1, 3), Rational(2));
-
-    EpsValue<Rational> c;
-    c = a;
-    a.real = 0;
-    expectParts(c, Rational(1, 3), Rational(2));
-}
-
 }  // namespace

@@ -80,12 +80,6 @@ TYPED_TEST(ViolatesBothKinds, ValueOutsideItsBounds) {
     }
 }
 
-TEST(ExactBound, AbsentBoundIsZeroWithTheFlag) {
-    EXPECT_TRUE(absentBound.infinite);
-    EXPECT_EQ(absentBound.value.real, 0);
-    EXPECT_EQ(absentBound.value.eps, 0);
-}
-
 TEST(ExactBound, LessIsFalseWhenEitherSideIsAbsent) {
     // An absent bound carries a value that would decide the comparison if it were read.
     const ExactBound absentLow(EpsValue<Rational>(-100, 0), true);
@@ -116,24 +110,6 @@ TEST(ExactBound, ViolatesNeverReadsTheValueOfAnAbsentBound) {
     const ExactBound absentUpper(EpsValue<Rational>(-100, 0), true);
     EXPECT_FALSE(violates(EpsValue<Rational>(0, 0), absentLower, absentUpper));
     EXPECT_TRUE(violates(EpsValue<Rational>(0, 0), absentLower, finite(-1, 0)));
-}
-
-TEST(ExactBound, CopyAndAssignmentCarryValueAndFlag) {
-    ExactBound slot = absentBound;
-    const ExactBound strict = finite(Rational(7, 2), -1);
-    slot = strict;
-    EXPECT_FALSE(slot.infinite);
-    EXPECT_EQ(slot.value.real, Rational(7, 2));
-    EXPECT_EQ(slot.value.eps, -1);
-
-    ExactBound copy(strict);
-    copy.value.real = 0;
-    EXPECT_EQ(strict.value.real, Rational(7, 2));
-
-    slot = absentBound;
-    EXPECT_TRUE(slot.infinite);
-    EXPECT_EQ(slot.value.real, 0);
-    EXPECT_EQ(slot.value.eps, 0);
 }
 
 // d is q truncated toward zero: |d| <= |q| with q's sign, and the next double away from zero

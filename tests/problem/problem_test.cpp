@@ -1,8 +1,10 @@
-// The problem model: variable names, and the value semantics of expressions and constraints
-// (deep coefficients and bounds, a shared names vector).
+// The problem model: variable names, new expressions, and what a constraint becomes for the
+// engines (its slack bound, its row on doubles) and the walk over the blocks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <utility>
 
 #include "problem/problem.h"
 
@@ -14,9 +16,17 @@ TEST(VarName, Table) {
         const char* name;
     };
     const Case cases[] = {
-        {0, "a"},      {1, "b"},      {25, "z"},    {26, "a1"},
-        {27, "b1"},    {51, "z1"},    {52, "a2"},   {701, "z26"},
-        {702, "a27"},  {2599, "z99"}, {2600, "a100"},
+        {0, "a"},
+        {1, "b"},
+        {25, "z"},
+        {26, "a1"},
+        {27, "b1"},
+        {51, "z1"},
+        {52, "a2"},
+        {701, "z26"},
+        {702, "a27"},
+        {2599, "z99"},
+        {2600, "a100"},
         // 4294967295 = 165191049 * 26 + 21, and letter 21 is v.
         {4294967295u, "v165191049"},
     };
@@ -38,8 +48,14 @@ TEST(VarName, DistinctAndNeverASlackName) {
 }
 
 class ModelTest : public ::testing::Test {
-protected:
+  protected:
     const std::vector<std::string> names{"a", "b", "delta1"};
+
+    LinearExpr<Rational> exactThird() const {
+        LinearExpr<Rational> e(&names);
+        e.coeffs[0] = Rational(1, 3);
+        return e;
+    }
 };
 
 TEST_F(ModelTest, NewExpressionIsZeroOverEveryName) {
@@ -53,50 +69,54 @@ TEST_F(ModelTest, NewExpressionIsZeroOverEveryName) {
     EXPECT_EQ(d.coeffs, std::vector<double>(3, 0.0));
 }
 
-TEST_F(ModelTest, NewConstraintCopiesItsBound) {
-    Rational bound(-7, 2);
-    const Constraint c(&names, true, bound);
-    bound = 1;
-    EXPECT_TRUE(c.strict);
-    EXPECT_EQ(c.bound, Rational(-7, 2));
-    EXPECT_EQ(c.expr.names, &names);
-    EXPECT_EQ(c.expr.coeffs, std::vector<Rational>(3, Rational(0)));
+// A strict constraint asserts bound - epsilon on its slack, a non-strict one the bound itself.
+TEST_F(ModelTest, SlackBoundOfAConstraint) {
+    struct Case {
+        bool strict;
+        Rational bound;
+        EpsValue<Rational> expected;
+    };
+    const Case cases[] = {
+        {true, Rational(5), {Rational(5), Rational(-1)}},
+        {false, Rational(5), {Rational(5), Rational(0)}},
+        {true, Rational(-7, 2), {Rational(-7, 2), Rational(-1)}},
+        {false, Rational(0), {Rational(0), Rational(0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.strict ? "< " : "<= ") << c.bound);
+        const ExactBound b = slackBound(Constraint(&names, c.strict, c.bound));
+        EXPECT_FALSE(b.infinite);
+        EXPECT_EQ(b.value, c.expected);
+    }
 }
 
-TEST_F(ModelTest, ConstraintCopySharesNamesButNotNumbers) {
-    Constraint source(&names, false, Rational(5));
-    source.expr.coeffs[0] = 3;
-    source.expr.coeffs[1] = Rational(-1, 3);
-
-    Constraint copy(source);
-    EXPECT_EQ(copy.expr.names, &names);
-    EXPECT_EQ(copy.expr.coeffs, source.expr.coeffs);
-    copy.expr.coeffs[0] = 9;
-    copy.bound = -4;
-    copy.strict = true;
-    EXPECT_EQ(source.expr.coeffs[0], 3);
-    EXPECT_EQ(source.bound, 5);
-    EXPECT_FALSE(source.strict);
-
-    const std::vector<std::string> otherNames{"x", "y", "z"};
-    Constraint assigned(&otherNames, true, Rational(0));
-    assigned = source;
-    EXPECT_EQ(assigned.expr.names, &names);
-    EXPECT_EQ(assigned.expr.coeffs[1], Rational(-1, 3));
-    EXPECT_FALSE(assigned.strict);
-    assigned.expr.coeffs[1] = 0;
-    EXPECT_EQ(source.expr.coeffs[1], Rational(-1, 3));
+// Every coefficient truncated toward zero, not rounded to nearest: 2^53 + 3 lies between the
+// doubles 2^53 + 2 and 2^53 + 4, and nearest (ties to even) would give 2^53 + 4.
+TEST_F(ModelTest, RowToDoublesTruncatesEachCoefficient) {
+    const Rational big = Rational(mpz_class(1) << 53) + 3;
+    LinearExpr<Rational> e(&names);
+    e.coeffs = {big, -big, Rational(-7, 2)};
+    const LinearExpr<double> d = toFloat(e);
+    EXPECT_EQ(d.names, &names);
+    EXPECT_EQ(d.coeffs, (std::vector<double>{9007199254740994.0, -9007199254740994.0, -3.5}));
+    const LinearExpr<double> third = toFloat(exactThird());
+    EXPECT_LT(Rational(third.coeffs[0]), Rational(1, 3));
+    EXPECT_GT(Rational(std::nextafter(third.coeffs[0], 1.0)), Rational(1, 3));
 }
 
-TEST_F(ModelTest, RowAssignedFromConstraintExpression) {
-    // How an engine takes a constraint's expression as a tableau row.
-    Constraint c(&names, false, Rational(1));
-    c.expr.coeffs[1] = 2;
-    LinearExpr<Rational> row(&names);
-    row = c.expr;
-    c.expr.coeffs[1] = 0;
-    EXPECT_EQ(row.coeffs[1], 2);
-    EXPECT_EQ(row.names, &names);
+// Blocks in order, an empty block as first == end, the constraint indices running on.
+TEST(ForEachBlock, VisitsEveryBlockInOrder) {
+    Problem p = generate(1, 3, 1, 5);
+    p.blockSizes = {2, 0, 1};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;
+    forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) { seen.emplace_back(first, end); });
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 2}, {2, 2}, {2, 3}}));
+
+    Problem none = generate(2, 0, 1, 5);
+    seen.clear();
+    forEachBlock(none,
+                 [&](std::uint32_t first, std::uint32_t end) { seen.emplace_back(first, end); });
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}}));
 }
 
-}  // namespace
+} // namespace

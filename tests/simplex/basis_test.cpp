@@ -16,7 +16,7 @@ TYPED_TEST(Basis, FreshTableauExportsSlacksBasicAndProblemVariablesAtZero) {
     const auto names = makeNames(5);
     Simplex<TypeParam> e(names, 2);
     addRows(e, {exactRow(names, {1, 1}), exactRow(names, {2, -1}), exactRow(names, {0, 3})}, 2);
-    EXPECT_EQ(e.getBasis(), (std::vector<int>{AtZero, AtZero, Basic, Basic, Basic}));
+    EXPECT_EQ(e.getBasis(), (std::vector<BasisStatus>{AtZero, AtZero, Basic, Basic, Basic}));
 }
 
 // The code of nonbasic v0 for the given bounds and value (v1 = v0 is basic). The upper bound
@@ -27,7 +27,7 @@ TYPED_TEST(Basis, ExportCodes) {
         const char* name;
         ExactBound lower, upper;
         EpsValue<Rational> value;
-        int code;
+        BasisStatus code;
     };
     const Case cases[] = {
         {"on equal bounds", exactBound(2), exactBound(2), ev(2), AtUpper},
@@ -48,7 +48,7 @@ TYPED_TEST(Basis, ExportCodes) {
         e.setLower(0, Ops::lower(c.lower));
         e.setUpper(0, Ops::upper(c.upper));
         e.update(0, Ops::value(c.value));
-        EXPECT_EQ(e.getBasis(), (std::vector<int>{c.code, Basic}));
+        EXPECT_EQ(e.getBasis(), (std::vector<BasisStatus>{c.code, Basic}));
     }
 }
 
@@ -58,7 +58,7 @@ TYPED_TEST(Basis, ImportPutsNonbasicVariablesOnTheirBounds) {
     using Ops = KindOps<TypeParam>;
     struct Case {
         const char* name;
-        int code;
+        BasisStatus code;
         ExactBound lower, upper;
         EpsValue<Rational> x;
     };
@@ -103,8 +103,8 @@ TYPED_TEST(Basis, OwnBasisMakesNoPivotAndRebuildsBroken) {
     ASSERT_TRUE(e.isBroken(1));
     ASSERT_TRUE(e.isBroken(3));
     const auto before = engineState(e);
-    const std::vector<int> own = e.getBasis();
-    EXPECT_EQ(own, (std::vector<int>{Basic, AtUpper, AtLower, Basic}));
+    const std::vector<BasisStatus> own = e.getBasis();
+    EXPECT_EQ(own, (std::vector<BasisStatus>{Basic, AtUpper, AtLower, Basic}));
 
     e.setBasis(own);
     EXPECT_EQ(e.pivotCount, 1u);
@@ -124,8 +124,8 @@ TYPED_TEST(Basis, OwnBasisMakesNoPivotAndRebuildsBroken) {
 // entering variable in ascending order, the first basic variable in ascending order that is to
 // leave: 3 with 1 first, then 7 with 6 (the walk starts again at the smallest basic index and
 // passes 3 and 4, which stay).
-const std::vector<int> exchangeCodes = {AtZero, AtZero, AtZero, Basic,
-                                        Basic,  AtZero, AtZero, Basic};
+const std::vector<BasisStatus> exchangeCodes = {AtZero, AtZero, AtZero, Basic,
+                                                Basic,  AtZero, AtZero, Basic};
 // The rows of v1, v4 and v6 over v0 .. v7: v1 = v0 + 3v3 + 7v7, v4 = v2 + 2v3 + 5v7,
 // v6 = 7v3 + v5 + 3v7.
 const std::vector<Rational> exchangeRow1 = {1, 0, 0, 3, 0, 0, 0, 7};
@@ -197,7 +197,7 @@ TYPED_TEST(Basis, ZeroPivotElementFallsBackToTheNextCandidate) {
     struct Case {
         const char* name;
         std::vector<Rational> r1, r4, r6;
-        std::vector<int> basisAfter;
+        std::vector<BasisStatus> basisAfter;
         std::uint32_t pivots;
     };
     const Case cases[] = {
@@ -230,12 +230,12 @@ TYPED_TEST(Basis, ZeroPivotElementFallsBackToTheNextCandidate) {
         // values to carry through the pivots, on bounds the codes name
         e.assertLower(0, Ops::lower(exactBound(1)));
         e.assertUpper(5, Ops::upper(exactBound(-2)));
-        std::vector<int> codes = exchangeCodes;
+        std::vector<BasisStatus> codes = exchangeCodes;
         codes[0] = AtLower;
         codes[5] = AtUpper;
         e.setBasis(codes);
         EXPECT_EQ(e.pivotCount, c.pivots);
-        std::vector<int> got = e.getBasis();
+        std::vector<BasisStatus> got = e.getBasis();
         for (std::uint32_t i = 0; i < 8; ++i)
             EXPECT_EQ(got[i] == Basic, c.basisAfter[i] == Basic) << i;
         EXPECT_TRUE(tableauInvariants(e));
@@ -260,8 +260,8 @@ TEST(Basis, ImportedAtUpperTakesTheExactBound) {
     f.assertUpper(2, toFloatUpper(bound));
     q.assertUpper(2, bound);
     ASSERT_TRUE(f.check());
-    const std::vector<int> basis = f.getBasis();
-    EXPECT_EQ(basis, (std::vector<int>{Basic, AtZero, AtUpper}));
+    const std::vector<BasisStatus> basis = f.getBasis();
+    EXPECT_EQ(basis, (std::vector<BasisStatus>{Basic, AtZero, AtUpper}));
     q.setBasis(basis);
     EXPECT_EQ(q.currentValue(2), bound.value);
     EXPECT_EQ(q.currentValue(0), bound.value);

@@ -127,7 +127,7 @@ TYPED_TEST(Check, SmallestBrokenVariableIsRepairedFirst) {
     EXPECT_TRUE(e.check());
     EXPECT_EQ(e.pivotUpdateCount, 2u);
     EXPECT_EQ(e.pivotCount, 2u);
-    EXPECT_EQ(e.getBasis(), (std::vector<int>{Basic, Basic, AtLower, AtLower}));
+    EXPECT_EQ(e.getBasis(), (std::vector<BasisStatus>{Basic, Basic, AtLower, AtLower}));
     const std::vector<EpsValue<Rational>> want = {ev(3), ev(-1), ev(2), ev(4)};
     for (std::uint32_t v = 0; v < 4; ++v)
         EXPECT_EQ(Ops::exact(e.currentValue(v)), want[v]) << names[v];

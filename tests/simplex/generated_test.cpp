@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hybrid/hybrid_solver.h"
 #include "problem/problem.h"
 #include "simplex/simplex.h"
 #include "tests/support/engine_kit.h"
@@ -21,16 +22,6 @@ std::vector<LinearExpr<Rational>> constraintRows(const Problem& p) {
     for (const Constraint& c : p.constraints)
         rows.push_back(c.expr);
     return rows;
-}
-
-// Asserts the constraints of block b, the first of them at index first, through assertUpper;
-// returns the index of the first constraint of the next block.
-template <class AssertFn>
-std::uint32_t assertBlock(const Problem& p, std::size_t b, std::uint32_t first,
-                          AssertFn assertUpper) {
-    for (std::uint32_t n = 0; n < p.blockSizes[b]; ++n)
-        assertUpper(p.numVars + first + n, constraintBound(p.constraints[first + n]));
-    return first + p.blockSizes[b];
 }
 
 // Answers of z3 for runs 1, 2, ... of the given arguments, one letter per block (t = sat).
@@ -65,16 +56,17 @@ TEST(EnginesOnGenerated, BothEnginesAgreeOnWellConditionedProblems) {
         ExactSimplex q(p.names, p.numVars);
         loadProblem(f, p);
         loadProblem(q, p);
-        std::uint32_t first = 0;
-        for (std::size_t b = 0; b < p.blockSizes.size(); ++b) {
+        std::size_t b = 0;
+        forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
             SCOPED_TRACE(testing::Message() << "block " << b);
-            first = assertBlock(p, b, first, [&](std::uint32_t s, const ExactBound& bound) {
-                f.assertUpper(s, toFloatUpper(bound));
-                q.assertUpper(s, bound);
-            });
+            for (std::uint32_t k = first; k < end; ++k) {
+                const ExactBound bound = slackBound(p.constraints[k]);
+                f.assertUpper(p.numVars + k, toFloatUpper(bound));
+                q.assertUpper(p.numVars + k, bound);
+            }
             const bool rf = f.check();
             const bool rq = q.check();
-            EXPECT_EQ(rq, set.runs[run][b] == 't');
+            EXPECT_EQ(rq, set.runs[run][b++] == 't');
             EXPECT_EQ(rf, rq);
             EXPECT_EQ(f.getBasis(), q.getBasis());
             EXPECT_EQ(f.pivotCount, q.pivotCount);
@@ -86,7 +78,9 @@ TEST(EnginesOnGenerated, BothEnginesAgreeOnWellConditionedProblems) {
             ASSERT_TRUE(tableauInvariants(f));
             ASSERT_TRUE(tableauInvariants(q));
             ASSERT_TRUE(alphaInvariant(q, rows, p.numVars));
-        }
+        });
+        if (HasFatalFailure())
+            return;
         pivots += q.pivotCount;
     }
     EXPECT_GT(pivots, 0u);
@@ -100,7 +94,8 @@ struct ExchangeEvents {
     int noCandidate = 0;
 };
 
-void exchangeByTheRule(ExactSimplex& e, const std::vector<int>& status, ExchangeEvents& events) {
+void exchangeByTheRule(ExactSimplex& e, const std::vector<BasisStatus>& status,
+                       ExchangeEvents& events) {
     for (std::uint32_t i = 0; i < e.numVars; ++i) {
         if (status[i] != Basic || e.basic.contains(i))
             continue;
@@ -129,10 +124,12 @@ void exchangeByTheRule(ExactSimplex& e, const std::vector<int>& status, Exchange
     e.recomputeBroken();
 }
 
-// The hybrid sequence: float check, float basis into the exact engine, exact check. After every
-// transfer the exact engine equals the reference exchange above and is consistent, and its
-// answers are those of z3 and of an exact engine that works alone. Range 5 makes exact zeros
-// common: first candidates with a zero coefficient, and exchanges that cannot be made.
+// The hybrid sequence step by step: float check, float basis into the exact engine, exact
+// check. After every transfer the exact engine equals the reference exchange above and is
+// consistent, and its answers are those of z3 and of an exact engine that works alone. A
+// HybridSolver fed the same problem ends every check in the same state as the steps. Range 5
+// makes exact zeros common: first candidates with a zero coefficient, and exchanges that
+// cannot be made.
 TEST(EnginesOnGenerated, FloatBasisIntoTheExactEngine) {
     std::srand(1);
     const PeerAnswers& set = degenerate;
@@ -146,22 +143,27 @@ TEST(EnginesOnGenerated, FloatBasisIntoTheExactEngine) {
         ExactSimplex q(p.names, p.numVars);
         ExactSimplex reference(p.names, p.numVars);
         ExactSimplex alone(p.names, p.numVars);
+        HybridSolver solver(p.names, p.numVars);
+        for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
+            solver.addRow(p.numVars + k, p.constraints[k].expr);
         loadProblem(f, p);
         loadProblem(q, p);
         loadProblem(reference, p);
         loadProblem(alone, p);
-        std::uint32_t first = 0;
-        for (std::size_t b = 0; b < p.blockSizes.size(); ++b) {
+        std::size_t b = 0;
+        forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
             SCOPED_TRACE(testing::Message() << "block " << b);
-            first = assertBlock(p, b, first, [&](std::uint32_t s, const ExactBound& bound) {
-                f.assertUpper(s, toFloatUpper(bound));
-                q.assertUpper(s, bound);
-                reference.assertUpper(s, bound);
-                alone.assertUpper(s, bound);
-            });
+            for (std::uint32_t k = first; k < end; ++k) {
+                const ExactBound bound = slackBound(p.constraints[k]);
+                f.assertUpper(p.numVars + k, toFloatUpper(bound));
+                q.assertUpper(p.numVars + k, bound);
+                reference.assertUpper(p.numVars + k, bound);
+                alone.assertUpper(p.numVars + k, bound);
+                solver.assertUpper(p.numVars + k, bound);
+            }
             if (!q.brokenEmpty()) {
                 f.check();
-                const std::vector<int> basis = f.getBasis();
+                const std::vector<BasisStatus> basis = f.getBasis();
                 q.setBasis(basis);
                 exchangeByTheRule(reference, basis, events);
                 ++transfers;
@@ -172,11 +174,16 @@ TEST(EnginesOnGenerated, FloatBasisIntoTheExactEngine) {
             }
             const bool result = q.check();
             reference.check();
-            EXPECT_EQ(result, set.runs[run][b] == 't');
+            EXPECT_EQ(result, set.runs[run][b++] == 't');
             EXPECT_EQ(result, alone.check());
+            EXPECT_EQ(solver.check(), result);
+            ASSERT_TRUE(sameState(engineState(solver.floatSimplex), engineState(f)));
+            ASSERT_TRUE(sameState(engineState(solver.exactSimplex), engineState(q)));
             ASSERT_TRUE(tableauInvariants(q));
             ASSERT_TRUE(alphaInvariant(q, rows, p.numVars));
-        }
+        });
+        if (HasFatalFailure())
+            return;
     }
     // the sample meets both rare paths of the exchange
     EXPECT_GT(transfers, 0);

@@ -140,7 +140,7 @@ TEST(Pivot, ExactInversePivotRestoresGeneratedRows) {
         for (const Constraint& c : p.constraints)
             rows.push_back(c.expr);
         for (std::uint32_t k = 0; k < 4; ++k)
-            e.assertUpper(p.numVars + k, constraintBound(p.constraints[k]));
+            e.assertUpper(p.numVars + k, slackBound(p.constraints[k]));
         e.check();
         ASSERT_TRUE(alphaInvariant(e, rows, p.numVars));
         expectInversePivotsRestore(e, rows, p.numVars);

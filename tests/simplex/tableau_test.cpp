@@ -36,7 +36,7 @@ TYPED_TEST(Tableau, NewEngineHasEveryVariableNonbasicAtZero) {
             EXPECT_TRUE(TypeParam::isZero(c));
     }
     EXPECT_TRUE(tableauInvariants(s));
-    EXPECT_EQ(s.getBasis(), std::vector<int>(4, AtZero));
+    EXPECT_EQ(s.getBasis(), std::vector<BasisStatus>(4, AtZero));
 }
 
 TEST(Tableau, NewFloatEngineHasInfiniteBounds) {
@@ -149,7 +149,7 @@ TYPED_TEST(Tableau, AddRowInstallsTheRowAndNothingElse) {
     EXPECT_EQ(Ops::exact(s.row(3).coeffs[0]), 0);
     EXPECT_EQ(Ops::exact(s.row(3).coeffs[1]), 0);
     EXPECT_EQ(Ops::exact(s.row(3).coeffs[2]), 7);
-    EXPECT_EQ(s.getBasis(), (std::vector<int>{AtLower, AtZero, AtZero, Basic}));
+    EXPECT_EQ(s.getBasis(), (std::vector<BasisStatus>{AtLower, AtZero, AtZero, Basic}));
 }
 
 } // namespace

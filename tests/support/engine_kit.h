@@ -15,7 +15,6 @@
 //                                     exact(Number), exact(Value): engine -> exact
 //   addRows(engine, rows, first)      addRow(first + k, rows[k]) for every k
 //   loadProblem(engine, problem)      the rows of every constraint's slack, as runProblem adds
-//   constraintBound(constraint)       its upper bound on the slack: (c, -1) strict, (c, 0) not
 //   ThreadCount guard(n)              omp_set_num_threads(n) until the guard is destroyed
 //   identical(a, b)                   the same bits for doubles (so -0.0 differs from 0.0),
 //                                     equality for rationals
@@ -65,12 +64,7 @@ template <> struct KindOps<FloatKind> {
     static EpsValue<Rational> exact(const EpsValue<double>& v) {
         return ev(exact(v.real), exact(v.eps));
     }
-    static LinearExpr<double> row(const LinearExpr<Rational>& e) {
-        LinearExpr<double> r(e.names);
-        for (std::size_t k = 0; k < e.coeffs.size(); ++k)
-            r.coeffs[k] = number(e.coeffs[k]);
-        return r;
-    }
+    static LinearExpr<double> row(const LinearExpr<Rational>& e) { return toFloat(e); }
 };
 
 template <> struct KindOps<ExactKind> {
@@ -105,10 +99,6 @@ template <class Kind> void loadProblem(Simplex<Kind>& s, const Problem& p) {
 
 inline bool identical(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 inline bool identical(const Rational& a, const Rational& b) { return a == b; }
-
-inline ExactBound constraintBound(const Constraint& c) {
-    return exactBound(c.bound, c.strict ? -1 : 0);
-}
 
 // Sets the thread count of the following parallel regions; the previous one comes back when
 // the guard goes out of scope.

@@ -77,26 +77,27 @@ TEST_P(ModelCheck, EveryTrueHasAModelAndBothModesAgree) {
             hybrid.addRow(problem.numVars + i, problem.constraints[i].expr);
             exactOnly.addRow(problem.numVars + i, problem.constraints[i].expr);
         }
-        std::uint32_t k = 0;
-        for (std::size_t b = 0; b < problem.blockSizes.size(); ++b) {
-            for (std::uint32_t n = 0; n < problem.blockSizes[b]; ++n, ++k) {
-                const Constraint& c = problem.constraints[k];
-                ExactBound bound(EpsValue<Rational>(c.bound, Rational(c.strict ? -1 : 0)), false);
-                hybrid.assertUpper(problem.numVars + k, bound);
-                exactOnly.assertUpper(problem.numVars + k, bound);
+        std::uint32_t b = 0;
+        forEachBlock(problem, [&](std::uint32_t first, std::uint32_t k) {
+            for (std::uint32_t i = first; i < k; ++i) {
+                const ExactBound bound = slackBound(problem.constraints[i]);
+                hybrid.assertUpper(problem.numVars + i, bound);
+                exactOnly.assertUpper(problem.numVars + i, bound);
             }
-            SCOPED_TRACE("run " + std::to_string(run + 1) + ", block " + std::to_string(b + 1));
+            SCOPED_TRACE("run " + std::to_string(run + 1) + ", block " + std::to_string(++b));
             bool answer = hybrid.check();
             bool exactAnswer = exactOnly.check();
             ASSERT_EQ(answer, exactAnswer) << "hybrid and exact-only answers differ";
             if (!answer)
-                continue;
+                return;
             std::string hybridFault = firstViolation(problem, k, hybrid.exactSimplex);
             ASSERT_EQ(hybridFault, "") << "hybrid solver's model";
             std::string exactFault = firstViolation(problem, k, exactOnly.exactSimplex);
             ASSERT_EQ(exactFault, "") << "exact-only solver's model";
             ++modelsChecked;
-        }
+        });
+        if (HasFatalFailure())
+            return;
     }
     RecordProperty("models_checked", static_cast<int>(modelsChecked));
 }

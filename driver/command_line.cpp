@@ -1,4 +1,4 @@
-#include "driver/bench_main.h"
+#include "driver/command_line.h"
 
 #include <cstring>
 #include <iostream>
@@ -24,17 +24,26 @@ int runBenchmark(const std::string& program, const char* const texts[5], const R
     return 0;
 }
 
-int commandMain(const std::vector<const char*>& args, const std::string& program, const char* help,
-                const RunAction& action) {
+const char* const benchSynopsis = "runs numVars numConstraints numBlocks range";
+
+std::optional<int> helpOrWrongCount(const std::vector<const char*>& args,
+                                    const std::string& program, const std::string& synopsis,
+                                    const char* help) {
     if (args.size() == 1 &&
         (std::strcmp(args[0], "--help") == 0 || std::strcmp(args[0], "-h") == 0)) {
         std::cout << help;
         return 0;
     }
     if (args.size() != 5) {
-        std::cerr << "usage: " << program
-                  << " runs numVars numConstraints numBlocks range (see --help)" << std::endl;
+        std::cerr << "usage: " << program << ' ' << synopsis << " (see --help)" << std::endl;
         return 2;
     }
+    return std::nullopt;
+}
+
+int commandMain(const std::vector<const char*>& args, const std::string& program, const char* help,
+                const RunAction& action) {
+    if (std::optional<int> status = helpOrWrongCount(args, program, benchSynopsis, help))
+        return *status;
     return runBenchmark(program, args.data(), action);
 }

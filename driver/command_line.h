@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,18 @@ using RunAction = std::function<void(const Problem&)>;
 // error and status 1 (driver/failure.h).
 int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action);
 
-// The command line of a companion command: "--help" (or "-h") alone prints help on standard
-// output (status 0); any count other than five arguments prints a usage line on standard
-// error (status 2); otherwise runBenchmark. args excludes the program name.
+// The synopsis of every command after its name.
+extern const char* const benchSynopsis;
+
+// What a companion command does before reading its five arguments: "--help" (or "-h") alone
+// prints help on standard output and gives status 0; any count other than five prints
+// "usage: PROGRAM SYNOPSIS (see --help)" on standard error and gives status 2; five arguments
+// give no status. args excludes the program name.
+std::optional<int> helpOrWrongCount(const std::vector<const char*>& args,
+                                    const std::string& program, const std::string& synopsis,
+                                    const char* help);
+
+// The command line of a companion command: helpOrWrongCount with benchSynopsis, then
+// runBenchmark.
 int commandMain(const std::vector<const char*>& args, const std::string& program, const char* help,
                 const RunAction& action);
