@@ -67,10 +67,19 @@ def vm_size(pid):
     return None
 
 
+def sanitized(path):
+    """Whether path was built with AddressSanitizer, whose shadow memory needs more address
+    space than any limit here leaves, and whose allocator aborts where memory runs out."""
+    with open(path, "rb") as binary:
+        return b"__asan_init" in binary.read()
+
+
 def run_under_fault(path, args, fault, scratch, threads):
     """Runs path with args under fault; returns (Result, tree of scratch before, after), or
     None when the fault cannot be made here. Standard output is None where it cannot be
     read (closed, full, or cut by the reader)."""
+    if fault in ("ulimit-v", "shut-memory") and sanitized(path):
+        return None
     prefix = prepare(fault, scratch)
     if prefix is None:
         return None

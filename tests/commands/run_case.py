@@ -24,7 +24,7 @@ import sys
 import tempfile
 
 from command_kit import Failures, ParseError, describe, parse_inspect, parse_problem, run
-from faults import run_under_fault
+from faults import run_under_fault, sanitized
 
 COMPANIONS = ["lrabench-exact", "lrabench-inspect", "lrabench-export"]
 FLOAT_LINE = re.compile(r"FLOAT SIMPLEX: pivot: (\d+), pivot\+update: (\d+)")
@@ -379,7 +379,7 @@ def readme_examples(text):
 def check_readme(f, o, command, args):
     """Every example of README.md (ARGS: its path) prints what the README shows, run by bash
     from the README's folder with the build first on PATH and on one thread unless the
-    example sets the count."""
+    example sets the count. On a sanitizer build an example under ulimit -v is skipped."""
     readme = os.path.abspath(args[0])
     with open(readme) as text:
         found = readme_examples(text.read())
@@ -393,6 +393,9 @@ def check_readme(f, o, command, args):
         return lines
 
     for line_number, shell, expected in found:
+        if "ulimit -v" in shell and sanitized(os.path.join(o.build, "lrabench")):
+            print(f"skipped: README.md:{line_number}: the sanitizer needs more address space")
+            continue
         done = subprocess.run(["bash", "-c", shell], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, cwd=os.path.dirname(readme), env=env,
                               timeout=300)
