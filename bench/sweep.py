@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
-"""The benchmark sweep: lrabench, lrabench-exact, z3 and cvc5 on the very same problems.
+"""The benchmark sweep: lrabench and lrabench-exact against two kinds of peer on the very
+same problems: the SMT solvers z3 and cvc5, and the exact LP solvers esolver, glpsol --exact
+and glpsol --xcheck (with glpsol in floating point beside them for reference, not exact).
 
 For every rung of a ladder of sizes (numVars, numConstraints = 2 x numVars) and every block
-count, the problems are written once as SMT-LIB 2 scripts by lrabench-export; lrabench and
-lrabench-exact generate the same problems themselves from the same five arguments. Every
-answer of every solver is compared block by block; a disagreement is reported loudly and
-makes the exit status 1.
+count, lrabench-export writes the problems once as SMT-LIB 2 scripts and once per block K
+as the LPs of blocks 1 to K (free MPS); lrabench and lrabench-exact generate the same
+problems themselves from the same five arguments. An SMT solver answers every block of a
+problem in one incremental process; an LP solver decides one set of constraints at a time,
+so it solves a problem of k blocks as k LPs, one per block prefix, and its time on the
+problem is the sum of the k solves (the last alone is in the CSV, as a lower bound). Every
+answer of every exact solver is compared block by block; a disagreement is reported loudly
+and makes the exit status 1. Agreement counts per peer end the report.
 
 Run from the repository root with the release build in build/release:
 
@@ -13,7 +19,8 @@ Run from the repository root with the release build in build/release:
     python3 bench/sweep.py --quick --out bench/out      # a few minutes
 
 Writes into --out: sweep.csv (every measurement), summary.csv and table.md (medians per
-rung, ratios to lrabench), sweep.png (median time per problem against size, log-log).
+rung, ratios to lrabench, agreement counts), sweep.png (median time per problem against
+size, log-log).
 
 Every solver's share of a rung records the load around it (the load average before and after,
 the cores other processes kept busy meanwhile, the share of stolen time), and the CSV and the
@@ -23,6 +30,7 @@ is already busy (--max-busy) unless --busy-ok is given.
 
 import argparse
 import csv
+import glob
 import json
 import math
 import os
@@ -32,17 +40,24 @@ import sys
 import time
 
 import benchlib
+import lp_solvers
 
-SOLVERS = ("lrabench", "exact", "z3", "cvc5")
+SMT_PEERS = ("z3", "cvc5")
+LP_PEERS = tuple(lp_solvers.SOLVERS)
+EXACT_LP_PEERS = tuple(s for s in LP_PEERS if lp_solvers.SOLVERS[s][1])
+PEERS = SMT_PEERS + LP_PEERS
+SOLVERS = ("lrabench", "exact") + PEERS
 LABELS = {"lrabench": "lrabench", "exact": "lrabench-exact", "z3": "z3", "cvc5": "cvc5"}
+LABELS.update((s, lp_solvers.SOLVERS[s][0]) for s in LP_PEERS)
+NOT_EXACT = tuple(s for s in LP_PEERS if s not in EXACT_LP_PEERS)
 DEFAULT_SIZES = "5,10,20,40,60,80,120,160,200,300,400"
 QUICK_SIZES = "5,10,20,40,80"
 
 CSV_FIELDS = [
     "solver", "numVars", "numConstraints", "numBlocks", "range", "run", "status", "agree",
     "wall_s", "checkTimeF_s", "transferTimeFtoQ_s", "checkTimeQ_s", "float_pivots",
-    "exact_pivots", "peak_rss_kb", "process_wall_s", "answers", "threads", "wait_policy",
-    "note",
+    "exact_pivots", "peak_rss_kb", "process_wall_s", "last_block_s", "answers", "threads",
+    "wait_policy", "note",
 ] + benchlib.LOAD_FIELDS
 
 
@@ -64,7 +79,8 @@ def parse_args(argv):
                    help="seconds per problem before a solver is stopped (default 60; "
                    "--quick 10)")
     p.add_argument("--peer-timeout", type=float, default=None,
-                   help="seconds per problem for z3 and cvc5 alone (default: --timeout)")
+                   help="seconds per problem for the peers, SMT and LP solvers (default: "
+                   "--timeout); an LP solver's problem is the sum of its block solves")
     p.add_argument("--solvers", default=",".join(SOLVERS),
                    help="subset of %s" % ",".join(SOLVERS))
     p.add_argument("--threads", default=None,
@@ -111,6 +127,8 @@ class Sweep:
             "z3": shutil.which("z3"),
             "cvc5": shutil.which("cvc5"),
         }
+        for s in LP_PEERS:
+            self.commands[s] = shutil.which(lp_solvers.command(s, "in", "out")[0])
         self.solvers = []
         for s in args.solvers:
             cmd = self.commands[s]
@@ -211,6 +229,53 @@ class Sweep:
                                  process_wall_s="%.6f" % res.wall, answers=text, note=note))
         return rows
 
+    def run_lp(self, solver, v, c, b, lps):
+        """One LP per block prefix: lps[k][i] is the file of blocks 1 to k + 1 of problem
+        i + 1. The problem's time is the sum of its b solves, and the timeout holds for that
+        sum: each solve gets what the earlier ones left."""
+        rows = []
+        stop = None
+        limit_s = self.args.peer_timeout
+        for i in range(1, self.args.runs + 1):
+            if stop is not None:
+                rows.append(self.row(solver, v, c, b, i, status="skipped",
+                                     note="after a %s on run %d" % stop))
+                continue
+            total, last, rss, answers = 0.0, None, None, ""
+            status, note = "ok", ""
+            for k in range(b):
+                mps = lps[k][i - 1]
+                out = "%s.%s.out" % (mps, solver)
+                if os.path.exists(out):
+                    os.unlink(out)
+                res = benchlib.run_process(lp_solvers.command(solver, mps, out),
+                                           timeout=max(limit_s - total, 0.001))
+                total += res.wall
+                last = res.wall
+                if res.max_rss_kb is not None:
+                    rss = max(rss or 0, res.max_rss_kb)
+                if res.timed_out:
+                    status, note = "timeout", "no result within %gs (block %d)" % (limit_s, k + 1)
+                    stop = ("timeout", i)
+                    break
+                kind, objective = (None, "no result file")
+                if os.path.exists(out):
+                    with open(out) as f:
+                        kind, objective = lp_solvers.read_result(solver, f.read())
+                got = lp_solvers.answer(kind, objective)
+                if res.exit_code != 0 or got is None:
+                    status = "error"
+                    note = "block %d: exit %s, %s; %s" % (
+                        k + 1, res.exit_code, objective,
+                        " | ".join(t for _, t in res.lines[-2:]))
+                    break
+                answers += "T" if got else "F"
+            rows.append(self.row(solver, v, c, b, i, status=status, wall_s="%.6f" % total,
+                                 peak_rss_kb=rss, process_wall_s="%.6f" % total,
+                                 last_block_s="" if last is None else "%.6f" % last,
+                                 answers=answers, note=note))
+        return rows
+
     def check_agreement(self, rung_rows, v, c, b):
         """Every finished answer line of a problem must be the same; the answers a stopped
         solver gave before its timeout must begin the finished ones."""
@@ -218,13 +283,20 @@ class Sweep:
         for r in rung_rows:
             if r["status"] == "ok" or (r["status"] == "timeout" and r["answers"]):
                 by_run.setdefault(r["run"], []).append(r)
-        for run, rs in sorted(by_run.items()):
+        for run, all_rs in sorted(by_run.items()):
+            # A solver that is not exact is compared with the exact ones, never judged with them.
+            rs = [r for r in all_rs if r["solver"] not in NOT_EXACT]
             done = [r for r in rs if r["status"] == "ok"]
             partial = [r for r in rs if r["status"] != "ok"]
             agree = len({r["answers"] for r in done}) <= 1 and all(
                 d["answers"].startswith(p["answers"]) for d in done for p in partial)
             for r in rs:
                 r["agree"] = ("alone" if len(rs) == 1 else "yes") if agree else "NO"
+            for r in all_rs:
+                if r["solver"] in NOT_EXACT:
+                    r["agree"] = ("alone" if not done or not agree else "yes" if all(
+                        d["answers"].startswith(r["answers"]) for d in done)
+                        else "differs")
             if not agree:
                 text = "DISAGREEMENT numVars=%d numConstraints=%d numBlocks=%d run=%d: %s" % (
                     v, c, b, run, ", ".join("%s %s%s" % (
@@ -238,15 +310,19 @@ class Sweep:
         c = int(round(args.constraint_factor * v))
         rung_started = time.perf_counter()
         folder = os.path.join(args.work, "b%d-v%d-c%d-r%d-n%d" % (b, v, c, args.range, args.runs))
-        width = max(4, len(str(args.runs)))
-        scripts = [os.path.join(folder, "run-%0*d.smt2" % (width, i))
-                   for i in range(1, args.runs + 1)]
-        peers_needed = any(s in ("z3", "cvc5") and s not in stopped for s in self.solvers)
-        if peers_needed:
-            # Written again on every sweep: scripts left by an older build could differ.
-            shutil.rmtree(folder, ignore_errors=True)
-            subprocess.run([self.commands["export"], "-o", folder, str(args.runs), str(v),
-                            str(c), str(b), str(args.range)], check=True)
+        five = [str(args.runs), str(v), str(c), str(b), str(args.range)]
+        # Written again on every sweep: files left by an older build could differ.
+        shutil.rmtree(folder, ignore_errors=True)
+        scripts, lps = [], []
+        if any(s in SMT_PEERS and s not in stopped for s in self.solvers):
+            subprocess.run([self.commands["export"], "-o", folder] + five, check=True)
+            scripts = sorted(glob.glob(os.path.join(folder, "run-*.smt2")))
+        if any(s in LP_PEERS and s not in stopped for s in self.solvers):
+            for k in range(1, b + 1):
+                lp_folder = os.path.join(folder, "mps-block-%d" % k)
+                subprocess.run([self.commands["export"], "--format", "mps", "--block", str(k),
+                                "-o", lp_folder] + five, check=True)
+                lps.append(sorted(glob.glob(os.path.join(lp_folder, "run-*.mps"))))
         rung_rows = []
         for s in self.solvers:
             if s in stopped:
@@ -257,6 +333,8 @@ class Sweep:
             before = benchlib.LoadSnapshot()
             if s in ("lrabench", "exact"):
                 rows = self.run_lrabench(s, v, c, b)
+            elif s in LP_PEERS:
+                rows = self.run_lp(s, v, c, b, lps)
             else:
                 rows = self.run_peer(s, v, c, b, scripts)
             load = benchlib.load_since(before)
@@ -266,6 +344,9 @@ class Sweep:
                 stopped[s] = v
             rung_rows.extend(rows)
         self.check_agreement(rung_rows, v, c, b)
+        # The LPs are large on the upper rungs and are not read again.
+        for k in range(1, b + 1):
+            shutil.rmtree(os.path.join(folder, "mps-block-%d" % k), ignore_errors=True)
         for r in rung_rows:
             self.csv.writerow(r)
         self.csv_file.flush()
@@ -303,7 +384,7 @@ class Sweep:
         self.note = "Started %s on %s (before the start %s); %s" % (
             time.strftime("%Y-%m-%d %H:%M"), benchlib.machine_note(self.env), busy,
             benchlib.build_note(self.args.build))
-        print("sweep: %s; runs %d, timeout %gs (z3 and cvc5 %gs), solvers %s" % (
+        print("sweep: %s; runs %d, timeout %gs (peers %gs), solvers %s" % (
             self.note, self.args.runs, self.args.timeout, self.args.peer_timeout,
             ",".join(self.solvers)), file=sys.stderr, flush=True)
         for b in self.args.blocks:
@@ -325,8 +406,12 @@ class Sweep:
             json.dump({"note": self.note, "seconds": seconds, "timeout": self.args.timeout,
                        "peer_timeout": self.args.peer_timeout,
                        "constraint_factor": self.args.constraint_factor}, f, indent=1)
-        write_table(self.args, summary, self.solvers, self.disagreements, seconds, self.note)
+        counts = agreement_counts(self.rows, self.solvers)
+        write_table(self.args, summary, self.solvers, self.disagreements, seconds, self.note,
+                    counts)
         plot(self.args, summary, self.solvers)
+        for line in agreement_lines(counts):
+            print("sweep: %s" % line, file=sys.stderr)
         for d in self.disagreements:
             print("!!!!!!!! %s" % d, file=sys.stderr)
         print("sweep: wrote %s, summary.csv, table.md, sweep.png in %s" % (
@@ -387,8 +472,64 @@ def summarize(rows, solvers):
         for s in solvers:
             w = entry["solvers"][s]["wall"]
             entry["solvers"][s]["ratio"] = (w / base) if (w and base) else None
+        entry["fastest"] = {group: fastest(entry, members)
+                            for group, members in (("lp", EXACT_LP_PEERS), ("smt", SMT_PEERS))}
         summary.append(entry)
     return summary
+
+
+def fastest(entry, group):
+    """(solver, median) of the fastest solver of the group on a rung, ("timeout", None) when
+    none finished and one timed out here, or None."""
+    members = [s for s in group if s in entry["solvers"]]
+    done = [(entry["solvers"][s]["wall"], s) for s in members
+            if entry["solvers"][s]["status"] == "ok"]
+    if done:
+        wall, solver = min(done)
+        return solver, wall
+    if any(entry["solvers"][s]["status"] == "timeout" for s in members):
+        return "timeout", None
+    return None
+
+
+def fastest_ratio_cell(e, group, seconds):
+    """The fastest solver of the group over lrabench, with its name, or a lower bound when
+    the whole group timed out and lrabench finished."""
+    best, lr = e["fastest"][group], e["solvers"].get("lrabench", {}).get("wall")
+    if best is None or not lr:
+        return "-"
+    if best[0] == "timeout":
+        return "> %s" % floor_ratio(seconds / lr)
+    return "%s (%s)" % (benchlib.fmt_ratio(best[1] / lr), LABELS[best[0]])
+
+
+def agreement_counts(rows, solvers):
+    """Per solver other than lrabench: (problems, blocks) it and lrabench both finished, and
+    how many of them it answered as lrabench did."""
+    mine = {(r["numBlocks"], r["numVars"], r["run"]): r["answers"] for r in rows
+            if r["solver"] == "lrabench" and r["status"] == "ok"}
+    counts = {}
+    for s in solvers:
+        if s == "lrabench":
+            continue
+        problems = same = blocks = same_blocks = 0
+        for r in rows:
+            key = (r["numBlocks"], r["numVars"], r["run"])
+            if r["solver"] != s or r["status"] != "ok" or key not in mine:
+                continue
+            problems += 1
+            same += r["answers"] == mine[key]
+            blocks += len(mine[key])
+            same_blocks += sum(a == b for a, b in zip(r["answers"], mine[key]))
+        counts[s] = (problems, same, blocks, same_blocks)
+    return counts
+
+
+def agreement_lines(counts):
+    return ["%s: %d of %d problems, %d of %d blocks answered as lrabench answered%s" % (
+        LABELS[s], same, problems, same_blocks, blocks,
+        " (not exact, not judged)" if s in NOT_EXACT else "")
+        for s, (problems, same, blocks, same_blocks) in counts.items()]
 
 
 def write_summary(out, summary, solvers):
@@ -397,6 +538,8 @@ def write_summary(out, summary, solvers):
         fields += ["%s_status" % s, "%s_median_s" % s, "%s_over_lrabench" % s,
                    "%s_peak_rss_kb" % s]
     fields += ["lrabench_checkTimeF_s", "lrabench_transferTimeFtoQ_s", "lrabench_checkTimeQ_s"]
+    fields += ["fastest_exact_lp", "fastest_exact_lp_over_lrabench", "fastest_smt",
+               "fastest_smt_over_lrabench"]
     fields += ["max_other_cores", "loaded"]
     with open(os.path.join(out, "summary.csv"), "w", newline="") as f:
         w = csv.writer(f)
@@ -411,6 +554,11 @@ def write_summary(out, summary, solvers):
             lr = e["solvers"].get("lrabench")
             for k in ("checkTimeF", "transfer", "checkTimeQ"):
                 line.append("" if not lr or lr[k] is None else "%.6g" % lr[k])
+            for group in ("lp", "smt"):
+                best = e["fastest"][group]
+                ok = best is not None and best[1] is not None and lr and lr["wall"]
+                line += ["" if best is None else best[0],
+                         "%.4g" % (best[1] / lr["wall"]) if ok else ""]
             line += ["" if e["other_cores"] is None else "%.2f" % e["other_cores"], e["loaded"]]
             w.writerow(line)
 
@@ -429,7 +577,7 @@ def cell_time(d, timeout):
 
 def limit(args, solver):
     """The per-problem timeout of a solver."""
-    return args.peer_timeout if solver in ("z3", "cvc5") else args.timeout
+    return args.peer_timeout if solver in PEERS else args.timeout
 
 
 def floor_ratio(ratio):
@@ -449,18 +597,23 @@ def ratio_cell(e, s, seconds):
     return benchlib.fmt_ratio(d["ratio"])
 
 
-def write_table(args, summary, solvers, disagreements, seconds, note):
-    peers = [s for s in ("z3", "cvc5") if s in solvers]
+def write_table(args, summary, solvers, disagreements, seconds, note, counts):
+    peers = [s for s in SMT_PEERS if s in solvers]
     lines = ["# Sweep: median seconds per problem", "",
              "%s. range %d, problems per rung: %d, timeout %g s per problem%s, numConstraints = "
              "%g x numVars%s." % (
                  note, args.range, args.runs, args.timeout,
                  "" if args.peer_timeout == args.timeout else
-                 " (%g s for z3 and cvc5)" % args.peer_timeout, args.constraint_factor,
+                 " (%g s for the peers)" % args.peer_timeout, args.constraint_factor,
                  "" if seconds is None else "; the sweep took %.0f min" % (seconds / 60)), "",
-             "Ratios are the other solver's median over lrabench's median on the same rung; "
+             "Ratios are the other solver's median over lrabench's median on the same rung "
+             "(above 1: lrabench is faster); \"fastest exact LP\" is the fastest of %s, "
+             "\"fastest SMT\" of %s, named beside the ratio. An LP solver's time on a problem "
+             "of k blocks is the sum of k solves, one per block prefix. "
              "\"-\" means not run (the solver timed out on a lower rung), and in the agree "
              "column that no problem of the rung was answered by two solvers. "
+             % (", ".join(LABELS[s] for s in EXACT_LP_PEERS),
+                " and ".join(LABELS[s] for s in SMT_PEERS)) +
              "Peak RSS in MiB is per process (lrabench and lrabench-exact solve all problems "
              "of a rung in one process). The load column gives the most cores that other "
              "processes kept busy while a solver of the rung ran; **loaded** marks a rung "
@@ -470,13 +623,22 @@ def write_table(args, summary, solvers, disagreements, seconds, note):
     if disagreements:
         lines += ["**ANSWERS DISAGREE:**", ""] + ["- " + d for d in disagreements] + [""]
     else:
-        lines += ["All answers agree, block by block, on every problem that more than one "
-                  "solver finished.", ""]
+        lines += ["All exact answers agree, block by block, on every problem that more than "
+                  "one solver finished.", ""]
+    lines += ["Answers as lrabench's, per solver, on the problems both finished:", ""]
+    lines += ["- " + t for t in agreement_lines(counts)] + [""]
     for b in sorted({e["numBlocks"] for e in summary}):
         lines += ["## numBlocks = %d" % b, ""]
         head = ["numVars", "numCons"] + [LABELS[s] for s in solvers]
-        head += ["%s/lrabench" % LABELS[s] for s in solvers if s != "lrabench"]
-        head += ["agree", "load"]
+        ratios = [(name, cell) for name, present, cell in (
+            ("lrabench-exact/lrabench", "exact" in solvers,
+             lambda e: ratio_cell(e, "exact", limit(args, "exact"))),
+            ("fastest exact LP/lrabench", any(s in solvers for s in EXACT_LP_PEERS),
+             lambda e: fastest_ratio_cell(e, "lp", args.peer_timeout)),
+            ("fastest SMT/lrabench", any(s in solvers for s in SMT_PEERS),
+             lambda e: fastest_ratio_cell(e, "smt", args.peer_timeout)))
+            if present and "lrabench" in solvers]
+        head += [name for name, _ in ratios] + ["agree", "load"]
         lines.append("| " + " | ".join(head) + " |")
         lines.append("|" + "|".join("---:" for _ in head) + "|")
         for e in summary:
@@ -484,7 +646,7 @@ def write_table(args, summary, solvers, disagreements, seconds, note):
                 continue
             cells = [str(e["numVars"]), str(e["numConstraints"])]
             cells += [cell_time(e["solvers"][s], limit(args, s)) for s in solvers]
-            cells += [ratio_cell(e, s, limit(args, s)) for s in solvers if s != "lrabench"]
+            cells += [cell(e) for _, cell in ratios]
             cells.append("**NO**" if e["agree"] == "NO" else e["agree"])
             cells.append("-" if e["other_cores"] is None else "%.2f%s" % (
                 e["other_cores"], " **loaded**" if e["loaded"] else ""))
@@ -568,12 +730,16 @@ def plot(args, summary, solvers):
                 f.write(" ".join(cells) + "\n")
         data_files.append((b, path))
     styles = {"lrabench": "lw 2 pt 7 lc rgb '#1f77b4'", "exact": "lw 2 pt 5 lc rgb '#ff7f0e'",
-              "z3": "lw 2 pt 9 lc rgb '#2ca02c'", "cvc5": "lw 2 pt 11 lc rgb '#d62728'"}
+              "z3": "lw 2 pt 9 lc rgb '#2ca02c'", "cvc5": "lw 2 pt 11 lc rgb '#d62728'",
+              "esolver": "lw 2 pt 13 lc rgb '#9467bd'",
+              "glpsol-exact": "lw 2 pt 4 lc rgb '#8c564b'",
+              "glpsol-xcheck": "lw 2 pt 6 lc rgb '#e377c2'",
+              "glpsol-float": "lw 1 dt 3 pt 1 lc rgb '#7f7f7f'"}
     script = [
         "set terminal pngcairo size %d,520 font 'sans,10'" % (560 * len(blocks)),
         "set output '%s'" % os.path.join(out, "sweep.png"),
         "set datafile missing '?'",
-        "set logscale xy", "set grid", "set key bottom right",
+        "set logscale xy", "set grid", "set key top left",
         "set yrange [*:%g]" % (max(args.timeout, args.peer_timeout) * 3),
         "set xrange [%g:%g]" % (min(e["numVars"] for e in summary) * 0.8,
                                 max(e["numVars"] for e in summary) * 1.25),
@@ -623,7 +789,7 @@ def main(argv):
     summary = summarize(rows, solvers)
     write_summary(args.out, summary, solvers)
     write_table(args, summary, solvers, disagreements, meta.get("seconds"),
-                meta.get("note", "Re-read from %s" % args.report))
+                meta.get("note", "Re-read from %s" % args.report), agreement_counts(rows, solvers))
     plot(args, summary, solvers)
     return 1 if disagreements else 0
 

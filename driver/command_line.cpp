@@ -26,6 +26,13 @@ int runBenchmark(const std::string& program, const char* const texts[5], const R
 
 const char* const benchSynopsis = "runs numVars numConstraints numBlocks range";
 
+const char* const parameterHelp =
+    "  runs            problems to generate and solve (0 or more)\n"
+    "  numVars         problem variables per problem\n"
+    "  numConstraints  constraints per problem\n"
+    "  numBlocks       checks per problem, 1 to numConstraints (1 when there are none)\n"
+    "  range           coefficients and bounds lie between -(range-1) and range-1\n";
+
 std::optional<int> helpOrWrongCount(const std::vector<const char*>& args,
                                     const std::string& program, const std::string& synopsis,
                                     const char* help) {

@@ -22,6 +22,9 @@ int runBenchmark(const std::string& program, const char* const texts[5], const R
 // The synopsis of every command after its name.
 extern const char* const benchSynopsis;
 
+// The five arguments as a command's help lists them, one line each.
+extern const char* const parameterHelp;
+
 // What a companion command does before reading its five arguments: "--help" (or "-h") alone
 // prints help on standard output and gives status 0; any count other than five prints
 // "usage: PROGRAM SYNOPSIS (see --help)" on standard error and gives status 2; five arguments

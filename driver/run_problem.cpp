@@ -23,6 +23,10 @@ void runProblem(const Problem& problem, const RunOptions& options) {
             *options.stateDump << solver;
             checkWritten(*options.stateDump, "standard output");
         }
+        if (options.afterCheck) {
+            options.afterCheck(solver, end, result);
+            checkWritten(std::cout, "standard output");
+        }
     });
     printStats(solver, std::cerr);
 }

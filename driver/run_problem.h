@@ -4,6 +4,8 @@
 // dump that cannot be written ends the process with status 1 and one line naming the reason.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <ostream>
 
 #include "hybrid/hybrid_solver.h"
@@ -12,6 +14,9 @@
 struct RunOptions {
     CheckMode mode = CheckMode::Hybrid; // how every check is made
     std::ostream* stateDump = nullptr;  // when set, the solver's state after every result line
+    // When set, called after every result line (and state dump) with the solver, the number
+    // of constraints asserted so far and the answer just printed.
+    std::function<void(const HybridSolver&, std::uint32_t asserted, bool result)> afterCheck;
 };
 
 void runProblem(const Problem& problem, const RunOptions& options = RunOptions());

@@ -43,11 +43,14 @@ void writeSum(std::ostream& os, const LinearExpr<Rational>& e) {
 
 } // namespace
 
-void writeSmtLib(std::ostream& os, const Problem& problem) {
+void writeSmtLib(std::ostream& os, const Problem& problem, std::size_t blocks) {
     os << "(set-logic QF_LRA)\n";
     for (std::uint32_t i = 0; i < problem.numVars; ++i)
         os << "(declare-fun " << problem.names[i] << " () Real)\n";
+    std::size_t b = 0;
     forEachBlock(problem, [&](std::uint32_t first, std::uint32_t end) {
+        if (b++ >= blocks)
+            return;
         for (std::uint32_t k = first; k < end; ++k) {
             const Constraint& c = problem.constraints[k];
             os << "(assert (" << (c.strict ? "<" : "<=") << ' ';

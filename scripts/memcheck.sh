@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 build=${LRABENCH_BUILD:-build/release}
 command -v valgrind >/dev/null || { echo "memcheck: valgrind is missing (Debian valgrind)" >&2; exit 1; }
-for c in lrabench lrabench-inspect lrabench-exact lrabench-export; do
+for c in lrabench lrabench-inspect lrabench-exact lrabench-export lrabench-certify; do
     [ -x "$build/$c" ] || { echo "memcheck: $build/$c is missing: build it first" >&2; exit 1; }
 done
 
@@ -23,7 +23,9 @@ runs=(
     "0 lrabench 2 0 4 2 5"
     "0 lrabench-inspect 1 3 5 2 4"
     "0 lrabench-exact 2 6 12 3 10"
+    "0 lrabench-certify 3 6 12 3 10"
     "0 lrabench-export -o $scratch/scripts 2 4 8 2 10"
+    "0 lrabench-export --format mps --block 1 -o $scratch/lps 2 4 8 2 10"
     "2 lrabench 1 2 3 0 5"
     "2 lrabench 1 100000 100000 1 10"
     "0 lrabench-inspect --help"

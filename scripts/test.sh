@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite on the optimised build (unit, end-to-end, thread
-# invariance, bad input and the differential comparison with z3 and cvc5), the suite under
-# AddressSanitizer with UndefinedBehaviorSanitizer, the parallel pivot under ThreadSanitizer
-# and a run under valgrind's memcheck, then the C++ files against .clang-format. One part
-# alone: scripts/test.sh release|asan|tsan|memcheck|format
+# invariance, bad input, the differential comparisons with z3 and cvc5 and with the exact LP
+# solvers esolver and glpsol), the suite under AddressSanitizer with UndefinedBehaviorSanitizer,
+# the parallel pivot under ThreadSanitizer and a run under valgrind's memcheck, then the C++
+# files against .clang-format. One part alone: scripts/test.sh release|asan|tsan|memcheck|format
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

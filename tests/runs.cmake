@@ -78,6 +78,18 @@ lrabench_case(run.inspect_threads.1_10_20_4_100 inspect_threads COMMANDS lrabenc
 lrabench_case(run.inspect_threads.2_6_12_3_10 inspect_threads COMMANDS lrabench-inspect
               ARGS 2 6 12 3 10)
 
+# --- lrabench-certify: certificates worked by hand (the README's examples) --------------------
+# 2a <= -3, -a + b <= -2 and -b <= 1 weighted 1/2, 1, 1: 0 <= -5/2. a = 3 + epsilon with
+# nothing above it: epsilon 1. -4b < 1 and 3b <= -1 weighted 1 and 4/3: 0 < -1/3.
+set(stats "FLOAT[^\n]*\nEXACT[^\n]*\nTimes[^\n]*\n")
+lrabench_case(run.certify.model_and_farkas match COMMANDS lrabench-certify STATUS 0
+              STDOUT "true\nmodel a=-3/2 b=-7/2\nfalse\nfarkas delta2=1/2 delta3=1 delta5=1\n"
+              STDERR "${stats}certified: 1 models, 1 farkas certificates \\(sizes 3-3, mean 3\\), 0 failed\n"
+              ARGS 1 2 5 2 4)
+lrabench_case(run.certify.epsilon_one match COMMANDS lrabench-certify STATUS 0
+              STDOUT "(true\nmodel a=4 b=0\n){2}false\nfarkas delta3=1 delta4=4/3\n"
+              ARGS 1 2 5 3 5)
+
 # --- Bad input, for every command ----------------------------------------------------------
 # The five values are read with strtol (leading white space and a sign accepted, reading
 # stops at the first non-digit, a text without digits reads as 0). A value outside its limits:
@@ -153,7 +165,8 @@ lrabench_case(input.help.short help COMMANDS all THREADS 2 ARGS -h)
 # --- lrabench-export's own arguments: -o DIR and where the scripts go -----------------------
 set(usage "usage: {command} [^\n]*\n")
 foreach(row IN ITEMS "o_alone|-o" "o_dir_alone|-o;@SCRATCH@/unused"
-                     "o_after_the_five_arguments|3;2;3;2;5;-o;@SCRATCH@/late")
+                     "o_after_the_five_arguments|3;2;3;2;5;-o;@SCRATCH@/late"
+                     "format_alone|--format" "format_mps_alone|--format;mps")
   string(REPLACE "|" ";" row "${row}")
   list(POP_FRONT row name)
   lrabench_case(export.${name} match COMMANDS lrabench-export STATUS 2 STDOUT "" STDERR "${usage}"
@@ -173,6 +186,32 @@ lrabench_case(export.o_with_a_bad_value match COMMANDS lrabench-export STATUS 2 
 lrabench_case(export.o_dir_made_and_filled export_dir COMMANDS lrabench-export EXPECT 3 2
               ARGS -o @SCRATCH@/made/here 3 2 3 2 5)
 lrabench_case(export.unwritable_output export_full COMMANDS lrabench-export ARGS 1 2 3 2 5)
+
+# --- lrabench-export --format and --block: the kind of file and the blocks it holds ----------
+lrabench_case(export.format_unknown match COMMANDS lrabench-export STATUS 2 STDOUT ""
+              STDERR "{command}: --format must be smt2 or mps, not 'lp'\n" ABSENT @SCRATCH@/never
+              ARGS -o @SCRATCH@/never --format lp 3 2 3 2 5)
+foreach(row IN ITEMS
+    "block_0|0|--block is 0, but it must lie between 1 and numBlocks \\(2\\)"
+    "block_beyond_numBlocks|3|--block is 3, but it must lie between 1 and numBlocks \\(2\\)"
+    "block_without_digits|x|--block must be a whole number, not 'x'"
+    "block_signed|+1|--block must be a whole number, not '\\+1'"
+    "block_beyond_32_bits|99999999999|--block must be a whole number, not '99999999999'")
+  string(REPLACE "|" ";" row "${row}")
+  list(POP_FRONT row name block message)
+  lrabench_case(export.${name} match COMMANDS lrabench-export STATUS 2 STDOUT ""
+                STDERR "{command}: ${message}\n" ABSENT @SCRATCH@/never
+                ARGS -o @SCRATCH@/never --format mps --block ${block} 3 2 3 2 5)
+endforeach()
+lrabench_case(export.mps_dir_of_block_1 export_dir COMMANDS lrabench-export EXPECT 3 1
+              ARGS -o @SCRATCH@/lps --format mps --block 1 3 2 3 2 5)
+lrabench_case(export.mps_dir_whole export_dir COMMANDS lrabench-export EXPECT 2 3
+              ARGS --format mps -o @SCRATCH@/lps 2 3 6 3 5)
+lrabench_case(export.smt2_dir_of_block_2 export_dir COMMANDS lrabench-export EXPECT 2 2
+              ARGS --block 2 -o @SCRATCH@/scripts 2 3 6 3 5)
+lrabench_case(export.mps_to_standard_output match COMMANDS lrabench-export STATUS 0 STDERR ""
+              STDOUT "\\* blocks 1-2 of 2, [^\n]*\nNAME lrabench\n.*\nENDATA\n"
+              ARGS --format mps 1 2 3 2 5)
 
 # --- Faults: a run that cannot finish its job says so -----------------------------------------
 # One line on standard error, the status of the row, nothing written or half-written in the
@@ -203,7 +242,7 @@ fault(stdout_closed stdout-closed 1 "${lost}Bad file descriptor" COMMANDS all
       ARGS 1 5 10 2 10)
 fault(stdout_full stdout-full 1 "${lost}No space left on device" COMMANDS all ARGS 1 5 10 2 10)
 fault(stdout_closed_many_runs stdout-closed 1 "${lost}Bad file descriptor"
-      COMMANDS lrabench,lrabench-exact,lrabench-inspect ARGS 3 5 10 2 10)
+      COMMANDS lrabench,lrabench-exact,lrabench-inspect,lrabench-certify ARGS 3 5 10 2 10)
 # A reader that stops early ends the writer by SIGPIPE, as for any Unix command.
 lrabench_case(fault.reader_stops_early fault COMMANDS lrabench-inspect FAULT head-1 STATUS -13
               ARGS 3 20 40 4 100)

@@ -1,16 +1,28 @@
 # Validation by means independent of the solver: the answers of z3 and cvc5 on the exported
-# scripts and the same runs under other thread counts. The model check and the SMT-LIB reader
-# are unit tests (validation/*_test.cpp); bad input is in the table of runs (runs.cmake).
+# scripts and of esolver and glpsol --exact on the exported LPs, the certificates of every
+# answer checked twice, and the same runs under other thread counts. The model check and the
+# SMT-LIB reader are unit tests (validation/*_test.cpp); bad input is in the table of runs
+# (runs.cmake).
 set(LRABENCH_VALIDATION ${CMAKE_CURRENT_LIST_DIR}/validation)
 
 add_test(NAME validation.differential
   COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/differential.py
           --lrabench $<TARGET_FILE:lrabench> --export $<TARGET_FILE:lrabench-export>)
+add_test(NAME validation.lp_differential
+  COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/lp_differential.py
+          --lrabench $<TARGET_FILE:lrabench> --export $<TARGET_FILE:lrabench-export>)
+add_test(NAME validation.certify
+  COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/certify_check.py
+          --lrabench $<TARGET_FILE:lrabench> --certify $<TARGET_FILE:lrabench-certify>
+          --export $<TARGET_FILE:lrabench-export>)
 add_test(NAME validation.thread_invariance
   COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/thread_invariance.py
           --lrabench $<TARGET_FILE:lrabench>)
 
-set_tests_properties(validation.differential validation.thread_invariance
+set_tests_properties(validation.differential validation.lp_differential
+  validation.thread_invariance
   PROPERTIES TIMEOUT 1200 LABELS validation)
+set_tests_properties(validation.certify PROPERTIES TIMEOUT 600 LABELS validation
+  ENVIRONMENT OMP_NUM_THREADS=1)
 # The longest test of the suite starts first, so the others run beside it.
 set_tests_properties(validation.thread_invariance PROPERTIES COST 1000)

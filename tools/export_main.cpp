@@ -1,16 +1,20 @@
-// lrabench-export [-o DIR] runs numVars numConstraints numBlocks range
+// lrabench-export [-o DIR] [--format smt2|mps] [--block K] runs numVars numConstraints
+//                 numBlocks range
 //
-// Writes the problems lrabench generates for the same arguments as SMT-LIB 2 scripts, one
-// incremental script per run, for any other solver to answer: into DIR as run-0001.smt2,
-// run-0002.smt2, ..., or to standard output when there is a single run. Every argument is
-// checked, and the directory made, before the first problem is generated; the first script
-// that cannot be written ends the command.
+// Writes the problems lrabench generates for the same arguments, one file per run, for any
+// other solver to answer: as incremental SMT-LIB 2 scripts (the default) or as linear
+// programs in free MPS, of the whole problem or of its blocks up to K; into DIR as
+// run-0001.smt2 (or .mps), run-0002..., or to standard output when there is a single run.
+// Every argument is checked, and the directory made, before the first problem is generated;
+// the first file that cannot be written ends the command.
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "driver/command_line.h"
 #include "driver/failure.h"
+#include "problem/mps.h"
 #include "problem/smtlib.h"
 #include "tools/export_files.h"
 
@@ -19,27 +23,64 @@ namespace {
 const char* const program = "lrabench-export";
 
 const char* const help =
-    "usage: lrabench-export [-o DIR] runs numVars numConstraints numBlocks range\n"
+    "usage: lrabench-export [-o DIR] [--format smt2|mps] [--block K]\n"
+    "                       runs numVars numConstraints numBlocks range\n"
     "\n"
-    "Writes the problems that lrabench generates for the same five arguments as SMT-LIB 2\n"
-    "scripts in logic QF_LRA, one incremental script per run: the problem variables declared\n"
-    "as Real, every constraint asserted in block order with its own operator (< or <=) and\n"
-    "integers written as SMT-LIB 2 wants them (-3 as (- 3)), and one (check-sat) after every\n"
-    "block. Any SMT-LIB 2 solver then answers one line per block, sat where lrabench prints\n"
-    "true and unsat where it prints false, e.g.\n"
+    "Writes the problems that lrabench generates for the same five arguments, one file per\n"
+    "run, for other solvers to answer.\n"
+    "\n"
+    "--format smt2 (the default): SMT-LIB 2 scripts in logic QF_LRA, one incremental script\n"
+    "per run: the problem variables declared as Real, every constraint asserted in block\n"
+    "order with its own operator (< or <=) and integers written as SMT-LIB 2 wants them (-3\n"
+    "as (- 3)), and one (check-sat) after every block. Any SMT-LIB 2 solver then answers one\n"
+    "line per block, sat where lrabench prints true and unsat where it prints false, e.g.\n"
     "    lrabench-export 1 3 5 2 4 | z3 -in\n"
     "    lrabench-export 1 3 5 2 4 | cvc5 --incremental --lang smt2\n"
     "\n"
-    "  -o DIR   write run-0001.smt2, run-0002.smt2, ... into DIR (created if missing),\n"
-    "           the number padded to the width of runs; DIR may not already hold run-*\n"
-    "           files. Without -o, or with -o -, the script goes to standard output,\n"
-    "           which needs runs <= 1.\n"
+    "--format mps: one linear program per run in free MPS, for LP solvers, e.g.\n"
+    "    lrabench-export --format mps 1 3 5 2 4 > p.mps && glpsol --exact p.mps\n"
+    "The reduction: the problem variables are free columns; a column t_margin lies in [0, 1]\n"
+    "(lower bound 0, upper bound the row t_upper); a non-strict constraint expr <= c is the\n"
+    "row expr <= c, a strict one expr < c the row expr + t_margin <= c (rows c1, c2, ... in\n"
+    "constraint order); the objective maximises t_margin, written as minimising -t_margin\n"
+    "(row obj). The constraints are satisfiable iff the LP is feasible and either no row is\n"
+    "strict or the optimum t_margin is > 0. As t_margin is 1 at the optimum when no row is\n"
+    "strict, this reads: true iff the LP is feasible with a minimum of obj below 0. An LP\n"
+    "answers for one set of constraints, so the file holds the whole problem, or with\n"
+    "--block K the blocks 1 to K: the problem lrabench answers on its K-th result line.\n"
     "\n"
-    "The five arguments and their limits are those of lrabench. Status 0 when every script\n"
-    "is written; 2, with one line on standard error and nothing written, for a wrong\n"
-    "argument, a second run without -o or a directory that cannot be used; 1, with one line\n"
-    "naming the reason, when a script cannot be written: the command stops there and leaves\n"
-    "no partial script.\n";
+    "  -o DIR             write run-0001.smt2 (or .mps), run-0002..., into DIR (created if\n"
+    "                     missing), the number padded to the width of runs; DIR may not\n"
+    "                     already hold run-*.smt2 or run-*.mps files. Without it, or with\n"
+    "                     -o -, the file goes to standard output, which needs runs <= 1.\n"
+    "  --format smt2|mps  the kind of file (default smt2).\n"
+    "  --block K          only blocks 1 to K, 1 <= K <= numBlocks (default: all); an SMT-LIB\n"
+    "                     2 script then holds K (check-sat).\n"
+    "\n"
+    "The five arguments and their limits are those of lrabench; the options come before them.\n"
+    "Status 0 when every file is written; 2, with one line on standard error and nothing\n"
+    "written, for a wrong argument, a second run without -o or a directory that cannot be\n"
+    "used; 1, with one line naming the reason, when a file cannot be written: the command\n"
+    "stops there and leaves no partial file.\n";
+
+// The K of --block K: a whole number from 1 to numBlocks, written in decimal digits only.
+bool parseBlock(const char* text, const BenchParams& params, std::size_t& block) {
+    const std::string digits(text);
+    if (digits.empty() || digits.size() > 10 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        std::cerr << program << ": --block must be a whole number, not '" << digits << "'"
+                  << std::endl;
+        return false;
+    }
+    block = std::stoull(digits);
+    if (block < 1 || block > params.numBlocks) {
+        std::cerr << program << ": --block is " << block
+                  << ", but it must lie between 1 and numBlocks (" << params.numBlocks << ")"
+                  << std::endl;
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -47,17 +88,39 @@ int main(int argc, char** argv) {
     std::vector<const char*> args(argv + 1, argv + argc);
     std::string dir;
     bool toDir = false;
-    if (args.size() >= 2 && std::string(args[0]) == "-o") {
-        dir = args[1];
-        toDir = dir != "-";
+    std::string format = "smt2";
+    const char* blockText = nullptr;
+    // Options come first, each with its value; the last of a repeated option counts.
+    while (args.size() >= 2) {
+        const std::string option = args[0];
+        if (option == "-o") {
+            dir = args[1];
+            toDir = dir != "-";
+        } else if (option == "--format") {
+            format = args[1];
+        } else if (option == "--block") {
+            blockText = args[1];
+        } else {
+            break;
+        }
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (std::optional<int> status =
-            helpOrWrongCount(args, program, std::string("[-o DIR] ") + benchSynopsis, help))
+    if (std::optional<int> status = helpOrWrongCount(
+            args, program, std::string("[-o DIR] [--format smt2|mps] [--block K] ") + benchSynopsis,
+            help))
         return *status;
+    const bool mps = format == "mps";
+    if (!mps && format != "smt2") {
+        std::cerr << program << ": --format must be smt2 or mps, not '" << format << "'"
+                  << std::endl;
+        return 2;
+    }
     // What decides between writing and refusing comes first, so a refusal leaves no trace.
     BenchParams params;
     if (!parseParams(args.data(), params, program, std::cerr))
+        return 2;
+    std::size_t blocks = std::numeric_limits<std::size_t>::max();
+    if (blockText != nullptr && !parseBlock(blockText, params, blocks))
         return 2;
     if (!toDir && params.runs > 1) {
         std::cerr << program << ": " << params.runs << " runs need an output directory: give -o DIR"
@@ -69,19 +132,25 @@ int main(int argc, char** argv) {
         std::cerr << program << ": cannot use directory '" << dir << "': " << refusal << std::endl;
         return 2;
     }
+    const auto write = [&](std::ostream& out, const Problem& p) {
+        if (mps)
+            writeMps(out, p, blocks);
+        else
+            writeSmtLib(out, p, blocks);
+    };
     std::uint32_t run = 0;
     return runBenchmark(program, args.data(), [&](const Problem& p) {
         ++run;
         if (!toDir) {
-            writeSmtLib(std::cout, p);
+            write(std::cout, p);
             std::cout.flush();
             checkWritten(std::cout, "standard output");
             return;
         }
-        const std::string path = dir + "/" + runFileName(run, params.runs, "smt2");
-        std::ostringstream script;
-        writeSmtLib(script, p);
-        const std::string error = writeNewFile(path, script.str());
+        const std::string path = dir + "/" + runFileName(run, params.runs, mps ? "mps" : "smt2");
+        std::ostringstream text;
+        write(text, p);
+        const std::string error = writeNewFile(path, text.str());
         if (!error.empty()) {
             std::cerr << program << ": cannot write " << path << ": " << error << std::endl;
             std::exit(1);

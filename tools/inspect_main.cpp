@@ -3,6 +3,7 @@
 // The benchmark with everything in view: for every run, the generated problem in its text
 // form, then after every block's result line the complete state of the solver.
 #include <iostream>
+#include <string>
 
 #include "driver/command_line.h"
 #include "driver/failure.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-const char* const help =
+const char* const about =
     "usage: lrabench-inspect runs numVars numConstraints numBlocks range\n"
     "\n"
     "Runs the same benchmark as lrabench, with the same arguments and the same problems,\n"
@@ -22,20 +23,16 @@ const char* const help =
     "    engines after that block's check: each variable's row or 'is nonbasic', every\n"
     "    bound and value as an epsilon number, the broken variables and the two flags.\n"
     "The pivot counters and phase times go to standard error, as with lrabench.\n"
-    "\n"
-    "  runs            problems to generate and solve (0 or more)\n"
-    "  numVars         problem variables per problem\n"
-    "  numConstraints  constraints per problem\n"
-    "  numBlocks       checks per problem, 1 to numConstraints (1 when there are none)\n"
-    "  range           coefficients and bounds lie between -(range-1) and range-1\n";
+    "\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string help = std::string(about) + parameterHelp;
     RunOptions options;
     options.stateDump = &std::cout;
-    return commandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-inspect", help,
-                       [&](const Problem& p) {
+    return commandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-inspect",
+                       help.c_str(), [&](const Problem& p) {
                            std::cout << p;
                            checkWritten(std::cout, "standard output");
                            runProblem(p, options);

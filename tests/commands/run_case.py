@@ -26,7 +26,7 @@ import tempfile
 from command_kit import Failures, ParseError, describe, parse_inspect, parse_problem, run
 from faults import run_under_fault, sanitized
 
-COMPANIONS = ["lrabench-exact", "lrabench-inspect", "lrabench-export"]
+COMPANIONS = ["lrabench-exact", "lrabench-inspect", "lrabench-export", "lrabench-certify"]
 FLOAT_LINE = re.compile(r"FLOAT SIMPLEX: pivot: (\d+), pivot\+update: (\d+)")
 EXACT_LINE = re.compile(r"EXACT SIMPLEX: pivot: (\d+), pivot\+update: (\d+)")
 NUMBER = r"([0-9][0-9.]*(?:e[-+][0-9]+)?)"
@@ -245,9 +245,20 @@ def check_complete(f, o, command, args):
         f.expect_equal(got.out.count("(check-sat)"), runs * blocks, ctx, "(check-sat) count")
         return
     f.expect_equal(len(RESULT_LINE.findall(got.out)), runs * blocks, ctx, "result lines")
-    if command != "lrabench-inspect":
-        f.expect_equal(len(lines_of(got.out)), runs * blocks, ctx, "lines on standard output")
     stats = got.err.splitlines()
+    if command == "lrabench-certify":
+        # Every result line with its certificate line, and one certified line at the end.
+        out = lines_of(got.out)
+        f.expect(len(out) == 2 * runs * blocks and
+                 all(c.startswith("model" if x == "true" else "farkas ")
+                     for x, c in zip(out[0::2], out[1::2])), ctx,
+                 "standard output is not result lines, each with its certificate line")
+        f.expect(bool(stats) and stats[-1].startswith("certified: ") and
+                 stats[-1].endswith(", 0 failed"), ctx,
+                 f"standard error does not end with the certified line: {got.err!r}")
+        stats = stats[:-1]
+    elif command != "lrabench-inspect":
+        f.expect_equal(len(lines_of(got.out)), runs * blocks, ctx, "lines on standard output")
     prefixes = ["FLOAT SIMPLEX: ", "EXACT SIMPLEX: ", "Times: checkTimeF="] * runs
     f.expect(len(stats) == len(prefixes) and
              all(s.startswith(p) for s, p in zip(stats, prefixes)), ctx,
@@ -285,8 +296,11 @@ def check_memory(f, o, command, args):
 
 
 def check_export_dir(f, o, command, args):
-    """-o DIR: the directory is made when missing and holds one whole script per run."""
+    """-o DIR: the directory is made when missing and holds one whole file per run, of the
+    blocks written (all, or 1 to K with --block K): an SMT-LIB 2 script with one (check-sat)
+    per block, or with --format mps an LP whose heading names the blocks."""
     runs, blocks = (int(x) for x in o.expect)
+    mps = "--format" in args and args[args.index("--format") + 1] == "mps"
     got = run(o.build, command, args, threads=o.threads)
     ctx = describe(command, args, o.threads)
     f.expect((got.status, got.out, got.err) == (0, "", ""), ctx,
@@ -295,14 +309,17 @@ def check_export_dir(f, o, command, args):
     if not f.expect(os.path.isdir(path), ctx, f"no directory {path}"):
         return
     names = sorted(os.listdir(path))
-    wanted = [f"run-{r:04d}.smt2" for r in range(1, runs + 1)]
+    wanted = [f"run-{r:04d}.{'mps' if mps else 'smt2'}" for r in range(1, runs + 1)]
     if not f.expect_equal(names, wanted, ctx, f"files in {path}"):
         return
     for name in names:
         with open(os.path.join(path, name)) as script:
             text = script.read()
-        f.expect(text.count("(check-sat)") == blocks and text.endswith("(exit)\n"), ctx,
-                 f"{name} is not a whole script of {blocks} blocks")
+        if mps:
+            whole = text.startswith(f"* blocks 1-{blocks} of ") and text.endswith("ENDATA\n")
+        else:
+            whole = text.count("(check-sat)") == blocks and text.endswith("(exit)\n")
+        f.expect(whole, ctx, f"{name} is not a whole file of {blocks} blocks")
 
 
 def check_export_full(f, o, command, args):
@@ -349,8 +366,9 @@ README_MACHINE = [
 
 
 def readme_examples(text):
-    """(line number, command, expected lines) of every code block of the README, fenced or
-    indented by four blanks, whose first line is "$ " and a command."""
+    """(line number, command, expected lines) of every example of the README: a code block,
+    fenced or indented by four blanks, whose first line is "$ " and a command; a later "$ "
+    line of the block starts the next example."""
     lines = text.split("\n")
     found = []
     i = 0
@@ -371,8 +389,14 @@ def readme_examples(text):
         else:
             i += 1
             continue
-        if block and block[0].startswith("$ "):
-            found.append((start, block[0][2:], block[1:]))
+        if not block or not block[0].startswith("$ "):
+            continue
+        # Each "$ " line of the block starts an example; the lines up to the next are its output.
+        for k, line in enumerate(block):
+            if line.startswith("$ "):
+                found.append((start + k, line[2:], []))
+            else:
+                found[-1][2].append(line)
     return found
 
 

@@ -111,17 +111,34 @@ def compare(name, params, run_index, expected, peer, status, out, err):
     return problems
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def options_and_peers(doc, test, programs):
+    """The command line of a differential test (its description the first paragraph of doc),
+    or None, said, when one of the peer programs is not installed."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     parser.add_argument("--lrabench", required=True)
     parser.add_argument("--export", required=True)
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     options = parser.parse_args()
+    for program in programs:
+        if shutil.which(program) is None:
+            print(f"{test}: {program} is not installed (bash scripts/setup.sh installs it)")
+            return None
+    return options
 
-    for peer in PEERS:
-        if shutil.which(peer) is None:
-            print(f"differential: {peer} is not installed (bash scripts/setup.sh installs it)")
-            return 1
+
+def report(failures, summary):
+    """Prints every finding, then the summary line with the verdict; the exit status."""
+    for failure in failures:
+        print(failure)
+    print(f"{summary}: "
+          f"{'FAILED, ' + str(len(failures)) + ' findings' if failures else 'all agree'}")
+    return 1 if failures else 0
+
+
+def main():
+    options = options_and_peers(__doc__, "differential", PEERS)
+    if options is None:
+        return 1
 
     start = time.time()
     failures = []
@@ -153,13 +170,10 @@ def main():
         for name, params, run_index, expected, peer, job in answers:
             failures += compare(name, params, run_index, expected, peer, *job.result())
 
-    for failure in failures:
-        print(failure)
-    print(f"differential: {problems} problems ({len(PARAMETER_SETS)} parameter sets), "
-          f"{blocks} blocks ({sat} true, {blocks - sat} false) compared with "
-          f"{' and '.join(PEERS)} in {time.time() - start:.1f} s: "
-          f"{'FAILED, ' + str(len(failures)) + ' findings' if failures else 'all agree'}")
-    return 1 if failures else 0
+    return report(failures, f"differential: {problems} problems ({len(PARAMETER_SETS)} "
+                            f"parameter sets), {blocks} blocks ({sat} true, {blocks - sat} "
+                            f"false) compared with {' and '.join(PEERS)} in "
+                            f"{time.time() - start:.1f} s")
 
 
 if __name__ == "__main__":

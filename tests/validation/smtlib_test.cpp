@@ -1,7 +1,8 @@
-// The SMT-LIB 2 script of a generated problem, read back with a reader of its own: the
-// logic, one Real declaration per problem variable, then the asserts of every block followed
-// by one (check-sat), and (exit). Every assert must give back its constraint exactly: the
-// operator, every coefficient of a problem variable, and the bound.
+// The SMT-LIB 2 script of a generated problem, whole and up to each block, read back with a
+// reader of its own: the logic, one Real declaration per problem variable, then the asserts
+// of every block written followed by one (check-sat), and (exit). Every assert must give
+// back its constraint exactly: the operator, every coefficient of a problem variable, and the
+// bound.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,7 +96,8 @@ std::map<std::string, Rational> sum(const SExpr& e) {
     return coeffs;
 }
 
-void expectScriptOf(const Problem& problem, const std::string& script) {
+// The script of blocks 1 to `blocks` of problem.
+void expectScriptOf(const Problem& problem, const std::string& script, std::size_t blocks) {
     std::vector<SExpr> forms = readAll(script);
     std::size_t at = 0;
     auto next = [&]() -> const SExpr* { return at < forms.size() ? &forms[at++] : nullptr; };
@@ -112,7 +114,7 @@ void expectScriptOf(const Problem& problem, const std::string& script) {
         EXPECT_TRUE(isAtom(f->list[3], "Real"));
     }
     std::size_t k = 0;
-    for (std::size_t b = 0; b < problem.blockSizes.size(); ++b) {
+    for (std::size_t b = 0; b < blocks; ++b) {
         for (std::uint32_t n = 0; n < problem.blockSizes[b]; ++n, ++k) {
             SCOPED_TRACE("constraint " + std::to_string(k));
             const Constraint& c = problem.constraints[k];
@@ -164,10 +166,17 @@ TEST(SmtLibScript, ReadsBackAsTheProblem) {
         SCOPED_TRACE(c.name);
         for (std::uint32_t run = 0; run < c.runs; ++run) {
             Problem problem = generate(c.numVars, c.numConstraints, c.numBlocks, c.range);
-            std::ostringstream script;
-            writeSmtLib(script, problem);
-            SCOPED_TRACE(script.str());
-            expectScriptOf(problem, script.str());
+            std::ostringstream whole;
+            writeSmtLib(whole, problem);
+            for (std::size_t blocks = 1; blocks <= c.numBlocks; ++blocks) {
+                std::ostringstream script;
+                writeSmtLib(script, problem, blocks);
+                SCOPED_TRACE(script.str());
+                expectScriptOf(problem, script.str(), blocks);
+                if (blocks == c.numBlocks) {
+                    EXPECT_EQ(script.str(), whole.str()) << "all blocks by default";
+                }
+            }
         }
     }
 }
