@@ -234,6 +234,9 @@ fault(alloc_fails_mid_run_inspect shut-memory 1 "${oom}" COMMANDS lrabench-inspe
 fault(limit_below_the_estimate ulimit-v 2
       "{command}: a problem of 0 variables and 9000 constraints needs up to about 22\\.3 GiB of memory, but only [0-9.]+ GiB is free \\(limit: ulimit -v \\(RLIMIT_AS\\)\\). [^\n]*"
       COMMANDS all STDOUT "" ARGS 1 0 9000 9000 5)
+fault(data_limit_below_the_estimate ulimit-d 2
+      "lrabench: [^\n]* but only [0-9.]+ GiB is free \\(limit: ulimit -d \\(RLIMIT_DATA\\)\\)[^\n]*"
+      STDOUT "" ARGS 1 0 9000 9000 5)
 fault(limit_below_the_peak ulimit-v 2
       "lrabench: [^\n]* needs up to about 7\\.78 GiB [^\n]* 4 times the 1\\.94 GiB [^\n]*"
       STDOUT "" ARGS 1 1000 2000 1 5)

@@ -4,6 +4,7 @@ fault.
 
 Faults:
   ulimit-v         RLIMIT_AS of 3000000 KiB (ulimit -v 3000000)
+  ulimit-d         RLIMIT_DATA of 3000000 KiB (ulimit -d 3000000)
   shut-memory      no address space beyond what the process holds once its first result
                    line (true or false) has arrived: the next allocation fails mid-run
   stdout-closed    standard output closed (>&-)
@@ -78,7 +79,7 @@ def run_under_fault(path, args, fault, scratch, threads):
     """Runs path with args under fault; returns (Result, tree of scratch before, after), or
     None when the fault cannot be made here. Standard output is None where it cannot be
     read (closed, full, or cut by the reader)."""
-    if fault in ("ulimit-v", "shut-memory") and sanitized(path):
+    if fault in ("ulimit-v", "ulimit-d", "shut-memory") and sanitized(path):
         return None
     prefix = prepare(fault, scratch)
     if prefix is None:
@@ -90,6 +91,8 @@ def run_under_fault(path, args, fault, scratch, threads):
     limit = None
     if fault == "ulimit-v":
         limit = lambda: resource.setrlimit(resource.RLIMIT_AS, (3000000 * 1024,) * 2)
+    if fault == "ulimit-d":
+        limit = lambda: resource.setrlimit(resource.RLIMIT_DATA, (3000000 * 1024,) * 2)
     full = open("/dev/full", "w") if fault == "stdout-full" else None
     env = dict(os.environ, OMP_NUM_THREADS=str(threads))
     p = subprocess.Popen(argv, stdout=full or subprocess.PIPE, stderr=subprocess.PIPE,
