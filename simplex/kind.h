@@ -12,6 +12,8 @@
 
 #include "numbers/exact_bound.h"
 #include "simplex/exact_row_scale.h"
+#include "simplex/float_row_kernel.h"
+#include "simplex/pivot_columns.h"
 
 struct FloatKind {
     using Number = double;
@@ -83,6 +85,11 @@ struct FloatKind {
                             const double* source, const Columns& columns, Scratch&) {
         for (std::uint32_t j : columns)
             target[j] = target[j] + y * source[j];
+    }
+    // The same at the nonbasic columns, by the row kernel (float_row_kernel.h).
+    static void addMultiple(const RowScale&, bool, double* target, double y, const double* source,
+                            const PivotColumns& columns, Scratch&) {
+        addMultipleAt(target, y, source, columns);
     }
 };
 

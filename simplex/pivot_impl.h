@@ -5,7 +5,10 @@
 //     rows[b][j] <- rows[b][j] + y * rows[c][j]   for nonbasic j,
 // and alphaRows the same way. The list of basic variables is cut by position into equal
 // contiguous blocks, one per thread (the block rule of a static schedule), so each row is
-// written by exactly one thread and the result does not depend on the thread count.
+// written by exactly one thread and the result does not depend on the thread count. The
+// lists of basic and nonbasic variables are engine members, refilled by every pivot without
+// allocating; a float row is rewritten in one vector sweep that stores only its nonbasic
+// entries, so every other entry keeps its bits.
 #pragma once
 
 #include <omp.h>
@@ -17,26 +20,10 @@ namespace simplex_detail {
 // Shared by all threads of one pivot's region; read only while it runs.
 template <class Kind>
 struct RowUpdateTask {
-    Simplex<Kind>* engine;                         // the engine being pivoted
-    std::uint32_t column;                          // the entering variable c
-    const std::vector<std::uint32_t>* basicList;   // basic variables after the exchange, ascending
-    const std::vector<std::uint32_t>* nonbasicList;  // nonbasic variables after it, ascending
-};
-
-// The columns 0 .. count-1, walked like a list of indices.
-struct AllColumns {
-    struct Iterator {
-        std::uint32_t j;
-        std::uint32_t operator*() const { return j; }
-        Iterator& operator++() {
-            ++j;
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const { return j != other.j; }
-    };
-    std::uint32_t count;
-    Iterator begin() const { return Iterator{0}; }
-    Iterator end() const { return Iterator{count}; }
+    Simplex<Kind>* engine;                       // the engine being pivoted
+    std::uint32_t column;                        // the entering variable c
+    const std::vector<std::uint32_t>* basicList; // basic variables after the exchange, ascending
+    PivotColumns nonbasic;                       // nonbasic variables after it
 };
 
 // Positions [begin, end) of list p of n entries for thread t of T: q = ceil(n / T).
@@ -58,7 +45,7 @@ void updateBasicRows(const RowUpdateTask<Kind>* task) {
     Simplex<Kind>& e = *task->engine;
     const std::uint32_t c = task->column;
     const std::vector<std::uint32_t>& list = *task->basicList;
-    const std::vector<std::uint32_t>& nonbasic = *task->nonbasicList;
+    const PivotColumns& nonbasic = task->nonbasic;
     std::size_t begin, end;
     blockOf(list.size(), static_cast<std::size_t>(omp_get_thread_num()),
             static_cast<std::size_t>(omp_get_num_threads()), begin, end);
@@ -119,14 +106,15 @@ void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c) {
     nonbasic.insert(r);
     basic.erase(r);
 
-    std::vector<std::uint32_t> basicList;
-    std::vector<std::uint32_t> nonbasicList;
+    basicList.clear();
+    nonbasicList.clear();
     for (std::uint32_t i = 0; i < numVars; ++i)
         (basic.contains(i) ? basicList : nonbasicList).push_back(i);
 
     Kind::preparePivot(rowScale, numVars, rows[r].coeffs[c], rows[c].coeffs.data(), nonbasicList,
                        withAlpha ? alphaC->data() : nullptr, alphaCount);
-    simplex_detail::RowUpdateTask<Kind> task{this, c, &basicList, &nonbasicList};
+    simplex_detail::RowUpdateTask<Kind> task{this, c, &basicList,
+                                             PivotColumns{&nonbasicList, nonbasic.flags.get()}};
 #pragma omp parallel
     simplex_detail::updateBasicRows(&task);
     Kind::finishPivot(rowScale, rows[r].coeffs, alphaR);

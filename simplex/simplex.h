@@ -55,6 +55,8 @@ struct Simplex {
     std::uint32_t pivotUpdateCount = 0;              // calls of pivotAndUpdate
     std::uint32_t pivotCount = 0;                    // calls of pivot, by anyone
     typename Kind::RowScale rowScale;                // what speeds up the row updates
+    std::vector<std::uint32_t> basicList;            // pivot's basic variables, ascending
+    std::vector<std::uint32_t> nonbasicList;         // pivot's nonbasic variables, ascending
 
     // An engine over names, without alphaRows.
     explicit Simplex(const std::vector<std::string>& names);

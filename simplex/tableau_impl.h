@@ -17,6 +17,8 @@ Simplex<Kind>::Simplex(const std::vector<std::string>& n)
       broken(numVars) {
     for (std::uint32_t i = 0; i < numVars; ++i)
         nonbasic.insert(i);
+    basicList.reserve(numVars);
+    nonbasicList.reserve(numVars);
 }
 
 // Slack variable firstSlack + k starts as 1 times constraint k: alphaRows[firstSlack+k][k] = 1.

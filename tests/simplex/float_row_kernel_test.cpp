@@ -1,0 +1,262 @@
+// The float row update, bit for bit: every variant of the kernel, and the float engine's
+// pivot on generated tableaus, against a scalar rule written here. The rule is what the
+// scalar engine has always computed on x86: product = source[j] * y, then product +
+// target[j], where an operation with two NaN operands gives its first operand's NaN.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "problem/problem.h"
+#include "simplex/float_row_kernel.h"
+#include "simplex/simplex.h"
+#include "tests/support/engine_kit.h"
+
+namespace {
+
+std::uint64_t bitsOf(double d) {
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+double fromBits(std::uint64_t b) {
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+}
+
+// A NaN operand comes out quiet: the top bit of its fraction set, sign and payload kept.
+double quieted(double d) { return fromBits(bitsOf(d) | (std::uint64_t{1} << 51)); }
+
+double product(double first, double second) {
+    if (std::isnan(first))
+        return quieted(first);
+    if (std::isnan(second))
+        return quieted(second);
+    return first * second;
+}
+
+double sum(double first, double second) {
+    if (std::isnan(first))
+        return quieted(first);
+    if (std::isnan(second))
+        return quieted(second);
+    return first + second;
+}
+
+double updated(double target, double y, double source) { return sum(product(source, y), target); }
+
+// Plain values and everything IEEE has at its edges: signed zeros, infinities, subnormals,
+// values whose products overflow or underflow, and NaNs of both signs with two payloads.
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const std::vector<double> specials = {0.0,
+                                      -0.0,
+                                      1.0,
+                                      -3.5,
+                                      1.0 / 3.0,
+                                      inf,
+                                      -inf,
+                                      nan,
+                                      -nan,
+                                      fromBits(0x7ff8000000000abcULL),
+                                      fromBits(0xfff8000000000defULL),
+                                      std::numeric_limits<double>::denorm_min(),
+                                      -std::numeric_limits<double>::min(),
+                                      1e300,
+                                      -1e300,
+                                      1e-300};
+
+struct Lcg {
+    std::uint64_t state;
+    std::uint32_t next() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state >> 33);
+    }
+    double value() {
+        const std::uint32_t pick = next() % 4;
+        if (pick == 0)
+            return specials[next() % specials.size()];
+        return (static_cast<double>(next()) - 2147483648.0) / static_cast<double>(next() | 1);
+    }
+};
+
+// Every variant on windows of every length up to a few vector widths past a full group,
+// starting at every alignment, with none, some or all of the window's columns selected and
+// operands drawn from the specials; unselected entries, inside the window and around it,
+// must keep their bits.
+TEST(FloatRowKernel, EveryVariantFollowsTheScalarRuleBitForBit) {
+    const auto kernels = supportedFloatRowKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(std::string(kernels.back().name), "scalar");
+    Lcg rng{7};
+    for (const FloatRowKernel& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        for (std::uint32_t count = 0; count <= 35; ++count)
+            for (std::uint32_t offset = 0; offset < 4; ++offset)
+                for (std::uint32_t density : {1u, 2u, 4u}) { // quarters of the window selected
+                    const std::uint32_t size = count + offset + 2;
+                    std::vector<double> target(size), source(size);
+                    std::vector<unsigned char> columns(size);
+                    std::vector<std::uint32_t> list;
+                    for (std::uint32_t k = 0; k < size; ++k) {
+                        target[k] = rng.value();
+                        source[k] = rng.value();
+                        const bool inside = k >= offset && k < offset + count;
+                        if (inside && rng.next() % 4 < density) {
+                            columns[k] = 1;
+                            list.push_back(k);
+                        }
+                    }
+                    const double y = rng.value();
+                    const std::vector<double> before = target;
+                    kernel.addMultiple(target.data(), y, source.data(),
+                                       PivotColumns{&list, columns.data()});
+                    for (std::uint32_t k = 0; k < size; ++k) {
+                        const double expected =
+                            columns[k] ? updated(before[k], y, source[k]) : before[k];
+                        ASSERT_EQ(bitsOf(target[k]), bitsOf(expected))
+                            << "count " << count << " offset " << offset << " entry " << k << ": "
+                            << before[k] << " + " << y << " * " << source[k];
+                    }
+                }
+    }
+}
+
+// Two NaN operands, one case each way: the rule decides which NaN survives.
+TEST(FloatRowKernel, TheFirstOperandsNaNSurvives) {
+    const double negative = -nan, positive = nan;
+    ASSERT_TRUE(std::signbit(negative));
+    ASSERT_FALSE(std::signbit(positive));
+    struct Case {
+        const char* name;
+        double target, y, source;
+        bool negativeResult;
+    } cases[] = {
+        {"NaN product over NaN target", negative, 2.0, positive, false},
+        {"NaN product over NaN target, signs swapped", positive, 2.0, negative, true},
+        {"source NaN over NaN y", 1.0, negative, positive, false},
+        {"source NaN over NaN y, signs swapped", 1.0, positive, negative, true},
+    };
+    for (const FloatRowKernel& kernel : supportedFloatRowKernels())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kernel.name) + ": " + c.name);
+            for (std::uint32_t count : {1u, 8u, 13u}) { // tail only, a full group, both
+                std::vector<double> target(count, c.target), source(count, c.source);
+                std::vector<unsigned char> columns(count, 1);
+                std::vector<std::uint32_t> list;
+                for (std::uint32_t k = 0; k < count; ++k)
+                    list.push_back(k);
+                kernel.addMultiple(target.data(), c.y, source.data(),
+                                   PivotColumns{&list, columns.data()});
+                for (double t : target) {
+                    EXPECT_TRUE(std::isnan(t));
+                    EXPECT_EQ(std::signbit(t), c.negativeResult) << count;
+                }
+            }
+        }
+}
+
+// The rows a float pivot(r, c) must leave, from the rows before it: every basic b other than
+// c with y = rows[b][c] != 0 takes the rule at the nonbasic columns and +0.0 at c; row c is
+// the engine's own; every other entry of every row keeps its bits.
+std::vector<std::vector<double>> expectedRows(const FloatSimplex& e,
+                                              const std::vector<std::vector<double>>& before,
+                                              std::uint32_t c) {
+    std::vector<std::vector<double>> rows = before;
+    rows[c] = e.rows[c].coeffs;
+    for (std::uint32_t b = 0; b < e.numVars; ++b) {
+        const double y = before[b][c];
+        if (!e.isBasic(b) || b == c || y == 0.0)
+            continue;
+        for (std::uint32_t j = 0; j < e.numVars; ++j)
+            if (e.isNonbasic(j))
+                rows[b][j] = updated(before[b][j], y, rows[c][j]);
+        rows[b][c] = 0.0;
+    }
+    return rows;
+}
+
+struct Tally {
+    std::uint32_t pivots = 0, nonFinite = 0, negativeZeros = 0;
+};
+
+// Random pivots on the float engine over the rows of a generated problem, each row scaled
+// by 2 to a power from scales; after every pivot every entry of the tableau is compared.
+Tally pivotAndCompare(std::uint32_t vars, std::uint32_t constraints, std::int32_t range,
+                      const std::vector<int>& scales, std::uint32_t pivots) {
+    std::srand(1);
+    const Problem p = generate(vars, constraints, 1, range);
+    FloatSimplex e(p.names);
+    Lcg rng{vars * 1000u + constraints};
+    for (std::uint32_t k = 0; k < p.constraints.size(); ++k) {
+        LinearExpr<double> row = KindOps<FloatKind>::row(p.constraints[k].expr);
+        const int scale = scales[rng.next() % scales.size()];
+        for (double& a : row.coeffs)
+            a = std::ldexp(a, scale);
+        e.addRow(p.numVars + k, row);
+    }
+    Tally tally;
+    for (std::uint32_t step = 0; step < pivots; ++step) {
+        std::vector<std::uint32_t> basics;
+        for (std::uint32_t b = 0; b < e.numVars; ++b)
+            if (e.isBasic(b))
+                basics.push_back(b);
+        const std::uint32_t r = basics[rng.next() % basics.size()];
+        std::vector<std::uint32_t> candidates;
+        for (std::uint32_t j = 0; j < e.numVars; ++j)
+            if (e.isNonbasic(j) && e.rows[r].coeffs[j] != 0.0)
+                candidates.push_back(j);
+        if (candidates.empty())
+            continue;
+        const std::uint32_t c = candidates[rng.next() % candidates.size()];
+        std::vector<std::vector<double>> before;
+        for (const auto& row : e.rows)
+            before.push_back(row.coeffs);
+        e.pivot(r, c);
+        ++tally.pivots;
+        const auto expected = expectedRows(e, before, c);
+        for (std::uint32_t b = 0; b < e.numVars; ++b)
+            for (std::uint32_t j = 0; j < e.numVars; ++j) {
+                const double got = e.rows[b].coeffs[j];
+                EXPECT_EQ(bitsOf(got), bitsOf(expected[b][j]))
+                    << "pivot " << step << " (" << r << ", " << c << ") row " << b << " column "
+                    << j << ": " << got << " for " << expected[b][j];
+                if (e.isBasic(b) && !std::isfinite(got))
+                    ++tally.nonFinite;
+                if (e.isBasic(b) && got == 0.0 && std::signbit(got))
+                    ++tally.negativeZeros;
+            }
+        if (testing::Test::HasFailure())
+            break;
+    }
+    return tally;
+}
+
+// Ordinary rows: fractions accumulate, and many rows keep their zero at c.
+TEST(FloatPivot, RowsMatchTheScalarRuleOnGeneratedProblems) {
+    for (int threads : {1, 3}) {
+        ThreadCount guard(threads);
+        SCOPED_TRACE(threads);
+        const Tally tally = pivotAndCompare(13, 40, 100, {0}, 150);
+        EXPECT_GT(tally.pivots, 100u);
+    }
+}
+
+// Rows scaled by 2^±600: products overflow to infinities, infinities meet and give NaNs,
+// tiny values underflow to signed zeros, all of which must come out as the scalar rule has
+// them.
+TEST(FloatPivot, RowsMatchTheScalarRuleThroughOverflow) {
+    const Tally tally = pivotAndCompare(11, 29, 1000, {-600, 0, 600}, 150);
+    EXPECT_GT(tally.pivots, 100u);
+    EXPECT_GT(tally.nonFinite, 0u);
+    EXPECT_GT(tally.negativeZeros, 0u);
+}
+
+} // namespace
