@@ -11,6 +11,7 @@ import signal
 import statistics
 import subprocess
 import tempfile
+import sys
 import threading
 import time
 
@@ -265,3 +266,108 @@ def build_note(build):
     except (OSError, subprocess.CalledProcessError):
         head = "unknown"
     return "%s built %s, checkout now at %s" % (path, built, head)
+
+
+# ---- load on the machine ---------------------------------------------------------------
+#
+# lrabench opens one parallel region per pivot with a thread per core and waits for the
+# slowest thread, so any other process on any core can stretch its times a hundredfold. Every
+# measurement records the load around it: the 1-minute load average before and after, the
+# cores that other processes kept busy meanwhile (all busy CPU time of the machine less this
+# script's own and its children's), and the share of time the hypervisor stole.
+
+OTHER_LOAD_MARK = 0.2   # other processes' busy cores at which a measurement is marked
+STEAL_MARK = 1.0        # percent of stolen time at which a measurement is marked
+LOAD_FIELDS = ["load_before", "load_after", "other_cores", "steal_pct", "loaded"]
+
+
+class LoadSnapshot:
+    def __init__(self):
+        self.time = time.perf_counter()
+        try:
+            self.load = os.getloadavg()[0]
+        except OSError:
+            self.load = None
+        self.busy = self.steal = self.total = None
+        try:
+            with open("/proc/stat") as f:
+                fields = [int(x) for x in f.readline().split()[1:]]
+            # user nice system idle iowait irq softirq steal (guest is inside user)
+            user, nice, system, idle, iowait, irq, softirq, steal = (fields + [0] * 8)[:8]
+            tick = os.sysconf("SC_CLK_TCK")
+            self.busy = (user + nice + system + irq + softirq) / tick
+            self.steal = steal / tick
+            self.total = sum(fields[:8]) / tick
+        except (OSError, ValueError):
+            pass
+        own = os.times()
+        self.own = own.user + own.system + own.children_user + own.children_system
+
+
+def load_since(before, least=1.0):
+    """The load fields of a measurement that started at the snapshot before; the window is
+    held open for at least `least` seconds, since the kernel counts CPU time in ticks."""
+    rest = least - (time.perf_counter() - before.time)
+    if rest > 0:
+        time.sleep(rest)
+    return load_between(before, LoadSnapshot())
+
+
+def load_between(before, after):
+    """The load fields of one measurement from the snapshots taken around it."""
+    fields = {"load_before": "" if before.load is None else "%.2f" % before.load,
+              "load_after": "" if after.load is None else "%.2f" % after.load,
+              "other_cores": "", "steal_pct": "", "loaded": ""}
+    wall = after.time - before.time
+    marks = []
+    if before.busy is not None and after.busy is not None and wall > 0:
+        others = max(0.0, (after.busy - before.busy) - (after.own - before.own)) / wall
+        fields["other_cores"] = "%.2f" % others
+        if others >= OTHER_LOAD_MARK:
+            marks.append("other load %.2f cores" % others)
+        total = after.total - before.total
+        if total > 0:
+            steal = 100.0 * (after.steal - before.steal) / total
+            fields["steal_pct"] = "%.1f" % steal
+            if steal >= STEAL_MARK:
+                marks.append("steal %.1f%%" % steal)
+    fields["loaded"] = "; ".join(marks)
+    return fields
+
+
+def busy_now(seconds=2.0):
+    """Other processes' busy cores over a short quiet sample, the load average and the
+    steal share, before anything of ours runs."""
+    before = LoadSnapshot()
+    time.sleep(seconds)
+    return load_between(before, LoadSnapshot())
+
+
+def add_busy_arguments(parser):
+    parser.add_argument("--max-busy", type=float, default=0.5, metavar="CORES",
+                        help="refuse to start when other processes keep more than this many "
+                        "cores busy, or the 1-minute load average exceeds it by 1 (default "
+                        "0.5)")
+    parser.add_argument("--busy-ok", action="store_true",
+                        help="start on a busy machine all the same; the measurements taken "
+                        "under load are still marked")
+
+
+def refuse_if_busy(args, program):
+    """Ends the script on a machine busier than --max-busy unless --busy-ok; returns the
+    sample either way, for the report's head."""
+    sample = busy_now()
+    others = float(sample["other_cores"] or 0)
+    load = float(sample["load_before"] or 0)
+    busy = others > args.max_busy or load > args.max_busy + 1
+    text = "other processes keep %.2f cores busy, load average %.2f, steal %s%%" % (
+        others, load, sample["steal_pct"] or "?")
+    if busy and not args.busy_ok:
+        raise SystemExit(
+            "%s: the machine is busy (%s; the limit is %.2f cores): the times would measure "
+            "the other load, not lrabench. Wait for a quiet machine, or give --busy-ok to "
+            "measure anyway (rungs under load are marked)." % (program, text, args.max_busy))
+    if busy:
+        print("%s: busy machine (%s); going on as --busy-ok asks" % (program, text),
+              file=sys.stderr)
+    return text

@@ -65,12 +65,14 @@ def build_probe(args, root):
 
 def probe(exe, what, v, c, args):
     env = benchlib.environment(None, "passive")
+    before = benchlib.LoadSnapshot()
     res = benchlib.run_process([exe, what, str(v), str(c), str(args.blocks), str(args.range)],
                                env=env, timeout=args.timeout)
+    load = benchlib.load_since(before)
     for _, text in res.lines:
         m = LINE_RE.match(text)
         if m:
-            return int(m.group(2)), int(m.group(3)), int(m.group(4))
+            return int(m.group(2)), int(m.group(3)), int(m.group(4)), load
     print("memory: %s %d failed: %s" % (what, v, " | ".join(t for _, t in res.lines[-3:])),
           file=sys.stderr)
     return None
@@ -101,11 +103,12 @@ def main(argv):
             r = probe(exe, what, v, c, args)
             if r is None:
                 continue
-            before, after, hwm = r
+            before, after, hwm, load = r
+            # Memory does not depend on the load; it is recorded all the same.
             rows.append({"what": what, "numVars": v, "numConstraints": c, "n": v + c,
                          "entries": entries("float" if what == "float" else "exact", v, c),
                          "rss_before_kb": before, "rss_after_kb": after, "hwm_kb": hwm,
-                         "added_kb": hwm - before})
+                         "added_kb": hwm - before, **load})
             print("memory: %s numVars=%d adds %d KiB" % (what, v, hwm - before),
                   file=sys.stderr, flush=True)
     with open(os.path.join(args.out, "memory.csv"), "w", newline="") as f:

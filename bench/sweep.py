@@ -21,6 +21,11 @@ Run from the repository root with the release build in build/release:
 Writes into --out: sweep.csv (every measurement), summary.csv and table.md (medians per
 rung, ratios to lrabench, agreement counts), sweep.png (median time per problem against
 size, log-log).
+
+Every solver's share of a rung records the load around it (the load average before and after,
+the cores other processes kept busy meanwhile, the share of stolen time), and the CSV and the
+table mark every rung measured under other load. The sweep does not start on a machine that
+is already busy (--max-busy) unless --busy-ok is given.
 """
 
 import argparse
@@ -53,7 +58,7 @@ CSV_FIELDS = [
     "wall_s", "checkTimeF_s", "transferTimeFtoQ_s", "checkTimeQ_s", "float_pivots",
     "exact_pivots", "peak_rss_kb", "process_wall_s", "last_block_s", "answers", "threads",
     "wait_policy", "note",
-]
+] + benchlib.LOAD_FIELDS
 
 
 def parse_args(argv):
@@ -89,6 +94,7 @@ def parse_args(argv):
                    "sweep.csv (and the sweep-meta.json beside it)")
     p.add_argument("--quick", action="store_true",
                    help="small ladder, 2 runs, 10 s timeout: a few minutes")
+    benchlib.add_busy_arguments(p)
     args = p.parse_args(argv)
     if args.sizes is None:
         args.sizes = QUICK_SIZES if args.quick else DEFAULT_SIZES
@@ -324,12 +330,16 @@ class Sweep:
                                           note="timed out at numVars=%d" % stopped[s])
                                  for i in range(1, args.runs + 1))
                 continue
+            before = benchlib.LoadSnapshot()
             if s in ("lrabench", "exact"):
                 rows = self.run_lrabench(s, v, c, b)
             elif s in LP_PEERS:
                 rows = self.run_lp(s, v, c, b, lps)
             else:
                 rows = self.run_peer(s, v, c, b, scripts)
+            load = benchlib.load_since(before)
+            for r in rows:
+                r.update(load)
             if any(r["status"] == "timeout" for r in rows):
                 stopped[s] = v
             rung_rows.extend(rows)
@@ -362,13 +372,17 @@ class Sweep:
         verdict = ("DISAGREE" if bad else "answers agree" if len(compared) > 1
                    else "nothing to compare")
         elapsed = time.perf_counter() - self.started
-        print("[numBlocks=%d numVars=%d numConstraints=%d] %s; %s; rung %.0fs, total %dm%02ds"
+        loaded = sorted({r["loaded"] for r in rung_rows if r.get("loaded")})
+        print("[numBlocks=%d numVars=%d numConstraints=%d] %s; %s; rung %.0fs, total %dm%02ds%s"
               % (b, v, c, "  ".join(parts), verdict, seconds,
-                 elapsed // 60, elapsed % 60), file=sys.stderr, flush=True)
+                 elapsed // 60, elapsed % 60,
+                 "; UNDER LOAD: " + ", ".join(loaded) if loaded else ""),
+              file=sys.stderr, flush=True)
 
     def run(self):
-        self.note = "Started %s on %s; %s" % (
-            time.strftime("%Y-%m-%d %H:%M"), benchlib.machine_note(self.env),
+        busy = benchlib.refuse_if_busy(self.args, "sweep")
+        self.note = "Started %s on %s (before the start %s); %s" % (
+            time.strftime("%Y-%m-%d %H:%M"), benchlib.machine_note(self.env), busy,
             benchlib.build_note(self.args.build))
         print("sweep: %s; runs %d, timeout %gs (peers %gs), solvers %s" % (
             self.note, self.args.runs, self.args.timeout, self.args.peer_timeout,
@@ -449,6 +463,11 @@ def summarize(rows, solvers):
                 "problems": len(ok),
             }
         entry["agree"] = agree
+        others = [float(r["other_cores"]) for rs in rungs[key].values() for r in rs
+                  if r.get("other_cores")]
+        entry["other_cores"] = max(others) if others else None
+        entry["loaded"] = "; ".join(sorted({r["loaded"] for rs in rungs[key].values()
+                                            for r in rs if r.get("loaded")}))
         base = entry["solvers"].get("lrabench", {}).get("wall")
         for s in solvers:
             w = entry["solvers"][s]["wall"]
@@ -521,6 +540,7 @@ def write_summary(out, summary, solvers):
     fields += ["lrabench_checkTimeF_s", "lrabench_transferTimeFtoQ_s", "lrabench_checkTimeQ_s"]
     fields += ["fastest_exact_lp", "fastest_exact_lp_over_lrabench", "fastest_smt",
                "fastest_smt_over_lrabench"]
+    fields += ["max_other_cores", "loaded"]
     with open(os.path.join(out, "summary.csv"), "w", newline="") as f:
         w = csv.writer(f)
         w.writerow(fields)
@@ -539,6 +559,7 @@ def write_summary(out, summary, solvers):
                 ok = best is not None and best[1] is not None and lr and lr["wall"]
                 line += ["" if best is None else best[0],
                          "%.4g" % (best[1] / lr["wall"]) if ok else ""]
+            line += ["" if e["other_cores"] is None else "%.2f" % e["other_cores"], e["loaded"]]
             w.writerow(line)
 
 
@@ -594,7 +615,11 @@ def write_table(args, summary, solvers, disagreements, seconds, note, counts):
              % (", ".join(LABELS[s] for s in EXACT_LP_PEERS),
                 " and ".join(LABELS[s] for s in SMT_PEERS)) +
              "Peak RSS in MiB is per process (lrabench and lrabench-exact solve all problems "
-             "of a rung in one process).", ""]
+             "of a rung in one process). The load column gives the most cores that other "
+             "processes kept busy while a solver of the rung ran; **loaded** marks a rung "
+             "measured under other load (%.1f cores or more) or with %.0f%% or more of the time "
+             "stolen: its times are not the solvers' own." % (benchlib.OTHER_LOAD_MARK,
+                                                             benchlib.STEAL_MARK), ""]
     if disagreements:
         lines += ["**ANSWERS DISAGREE:**", ""] + ["- " + d for d in disagreements] + [""]
     else:
@@ -613,7 +638,7 @@ def write_table(args, summary, solvers, disagreements, seconds, note, counts):
             ("fastest SMT/lrabench", any(s in solvers for s in SMT_PEERS),
              lambda e: fastest_ratio_cell(e, "smt", args.peer_timeout)))
             if present and "lrabench" in solvers]
-        head += [name for name, _ in ratios] + ["agree"]
+        head += [name for name, _ in ratios] + ["agree", "load"]
         lines.append("| " + " | ".join(head) + " |")
         lines.append("|" + "|".join("---:" for _ in head) + "|")
         for e in summary:
@@ -623,6 +648,8 @@ def write_table(args, summary, solvers, disagreements, seconds, note, counts):
             cells += [cell_time(e["solvers"][s], limit(args, s)) for s in solvers]
             cells += [cell(e) for _, cell in ratios]
             cells.append("**NO**" if e["agree"] == "NO" else e["agree"])
+            cells.append("-" if e["other_cores"] is None else "%.2f%s" % (
+                e["other_cores"], " **loaded**" if e["loaded"] else ""))
             lines.append("| " + " | ".join(cells) + " |")
         lines.append("")
         if "lrabench" in solvers:

@@ -46,6 +46,7 @@ def parse_args(argv):
     p.add_argument("--from-sweep", default=None, metavar="CSV",
                    help="take the rungs from a sweep.csv: per block count, the largest two "
                    "lrabench finished and the largest lrabench-exact finished")
+    benchlib.add_busy_arguments(p)
     args = p.parse_args(argv)
     sizes = [int(s) for s in args.sizes.split(",") if s]
     exact_sizes = [int(s) for s in args.exact_sizes.split(",") if s]
@@ -81,9 +82,10 @@ def main(argv):
     os.makedirs(args.out, exist_ok=True)
     jobs = args.jobs
     base_env = benchlib.environment(None, args.wait_policy)
-    note = "Started %s on %s; %s" % (time.strftime("%Y-%m-%d %H:%M"),
-                                     benchlib.machine_note(base_env),
-                                     benchlib.build_note(args.build))
+    busy = benchlib.refuse_if_busy(args, "threads")
+    note = "Started %s on %s (before the start %s); %s" % (
+        time.strftime("%Y-%m-%d %H:%M"), benchlib.machine_note(base_env), busy,
+        benchlib.build_note(args.build))
     print("threads: %s" % note, file=sys.stderr, flush=True)
     rows, results, mismatches = [], {}, []
     for solver, v, b in jobs:
@@ -94,8 +96,10 @@ def main(argv):
         for t in args.threads:
             env = benchlib.environment(t, args.wait_policy)
             argv_ = [command, str(args.runs), str(v), str(c), str(b), str(args.range)]
+            before = benchlib.LoadSnapshot()
             res = benchlib.run_process(argv_, env=env, timeout=args.timeout,
                                        progress_re=benchlib.TIMES_RE)
+            load = benchlib.load_since(before)
             done, _ = benchlib.split_lrabench(res)
             status = "ok" if len(done) == args.runs and res.exit_code == 0 else (
                 "timeout" if res.timed_out else "error")
@@ -108,10 +112,12 @@ def main(argv):
                     "checkTimeF_s": pr.check_f, "transferTimeFtoQ_s": pr.transfer,
                     "checkTimeQ_s": pr.check_q, "float_pivots": pr.float_pivots,
                     "exact_pivots": pr.exact_pivots, "peak_rss_kb": res.max_rss_kb,
-                    "answers": "".join("T" if a else "F" for a in pr.answers)})
-            print("[%s numVars=%d numBlocks=%d threads=%d] %s, median %ss per problem" % (
+                    "answers": "".join("T" if a else "F" for a in pr.answers), **load})
+            results[(solver, v, b, t)] += (load["loaded"],)
+            print("[%s numVars=%d numBlocks=%d threads=%d] %s, median %ss per problem%s" % (
                 LABELS[solver], v, b, t, status, benchlib.fmt_time(
-                    benchlib.median([pr.wall for pr in done]))),
+                    benchlib.median([pr.wall for pr in done])),
+                "; UNDER LOAD: " + load["loaded"] if load["loaded"] else ""),
                 file=sys.stderr, flush=True)
             if status != "ok":
                 break
@@ -126,7 +132,7 @@ def main(argv):
 
     fields = ["solver", "numVars", "numConstraints", "numBlocks", "threads", "run", "status",
               "wall_s", "checkTimeF_s", "transferTimeFtoQ_s", "checkTimeQ_s", "float_pivots",
-              "exact_pivots", "peak_rss_kb", "answers"]
+              "exact_pivots", "peak_rss_kb", "answers"] + benchlib.LOAD_FIELDS
     with open(os.path.join(args.out, "threads.csv"), "w", newline="") as f:
         w = csv.DictWriter(f, fieldnames=fields)
         w.writeheader()
@@ -143,7 +149,7 @@ def main(argv):
     else:
         lines += ["The result lines are identical for every thread count.", ""]
     head = ["command", "numVars", "numBlocks", "threads", "checkTimeF", "transferTimeFtoQ",
-            "checkTimeQ", "wall", "float pivots", "exact pivots"]
+            "checkTimeQ", "wall", "float pivots", "exact pivots", "load"]
     lines.append("| " + " | ".join(head) + " |")
     lines.append("|" + "|".join(["---"] + ["---:"] * (len(head) - 1)) + "|")
     for solver, v, b in jobs:
@@ -151,15 +157,16 @@ def main(argv):
             key = (solver, v, b, t)
             if key not in results:
                 continue
-            status, done, _ = results[key]
+            status, done, _, loaded = results[key]
             cells = [LABELS[solver], str(v), str(b), str(t)]
             if status != "ok":
-                cells += [status] + ["-"] * 5
+                cells += [status] + ["-"] * 5 + [loaded and "**loaded**: " + loaded]
             else:
                 cells += [benchlib.fmt_time(benchlib.median([getattr(pr, a) for pr in done]))
                           for a, _ in PHASES]
                 cells += ["%g" % benchlib.median([pr.float_pivots for pr in done]),
-                          "%g" % benchlib.median([pr.exact_pivots for pr in done])]
+                          "%g" % benchlib.median([pr.exact_pivots for pr in done]),
+                          loaded and "**loaded**: " + loaded]
             lines.append("| " + " | ".join(cells) + " |")
         lo_r, hi_r = results.get((solver, v, b, lo)), results.get((solver, v, b, hi))
         if lo_r and hi_r and lo_r[0] == "ok" and hi_r[0] == "ok" and lo != hi:
@@ -168,7 +175,7 @@ def main(argv):
                 t_lo = benchlib.median([getattr(pr, a) for pr in lo_r[1]])
                 t_hi = benchlib.median([getattr(pr, a) for pr in hi_r[1]])
                 cells.append("%.2fx" % (t_lo / t_hi) if t_hi and t_lo > 1e-4 else "-")
-            cells += ["", ""]
+            cells += ["", "", ""]
             lines.append("| " + " | ".join(cells) + " |")
     lines.append("")
     with open(os.path.join(args.out, "threads.md"), "w") as f:

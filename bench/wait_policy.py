@@ -40,6 +40,7 @@ def parse_args(argv):
                    help="the same for the mid rung (default 1,120,240,1,100)")
     p.add_argument("--runs-small", type=int, default=10, help="hyperfine runs (default 10)")
     p.add_argument("--runs-mid", type=int, default=3, help="hyperfine runs (default 3)")
+    benchlib.add_busy_arguments(p)
     return p.parse_args(argv)
 
 
@@ -52,8 +53,10 @@ def main(argv):
     lrabench = os.path.join(args.build, "lrabench")
     # The caller's OMP_NUM_THREADS would hide what the policies do with the default count.
     env = benchlib.environment("unset", "unset")
-    note = "Started %s on %s; %s" % (time.strftime("%Y-%m-%d %H:%M"),
-                                     benchlib.machine_note(env), benchlib.build_note(args.build))
+    busy = benchlib.refuse_if_busy(args, "wait_policy")
+    note = "Started %s on %s (before the start %s); %s" % (
+        time.strftime("%Y-%m-%d %H:%M"), benchlib.machine_note(env), busy,
+        benchlib.build_note(args.build))
     print("wait_policy: %s" % note, file=sys.stderr, flush=True)
     table = []
     for name, params, runs in (("small", args.small, args.runs_small),
@@ -66,25 +69,35 @@ def main(argv):
         for label, env_args in SETTINGS:
             cmd += ["-n", label, " ".join(["env"] + env_args + command_args)]
         print("wait_policy: %s rung %s" % (name, " ".join(p)), file=sys.stderr, flush=True)
+        before = benchlib.LoadSnapshot()
         subprocess.run(cmd, check=True, env=env, stdout=sys.stderr)
+        load = benchlib.load_since(before)
+        if load["loaded"]:
+            print("wait_policy: %s rung UNDER LOAD: %s" % (name, load["loaded"]),
+                  file=sys.stderr, flush=True)
         results = json.load(open(json_path))["results"]
         per = int(p[0])
         for r in results:
             table.append((name, " ".join(p), r["command"], r["median"] / per,
-                          r["min"] / per, r["max"] / per))
+                          r["min"] / per, r["max"] / per, load))
     lines = ["# lrabench under OMP_WAIT_POLICY", "",
              "%s. Whole lrabench commands timed by hyperfine (one warm-up run); seconds per "
              "problem = command time / runs. Arguments are runs numVars numConstraints "
-             "numBlocks range." % note, "",
-             "| rung | arguments | setting | median s/problem | min | max | vs unset |",
-             "|---|---|---|---:|---:|---:|---:|"]
+             "numBlocks range. Load: load average before -> after the rung, the cores other "
+             "processes kept busy meanwhile, and **loaded** where that reached %.1f cores or "
+             "%.0f%% of the time was stolen." % (note, benchlib.OTHER_LOAD_MARK,
+                                                 benchlib.STEAL_MARK), "",
+             "| rung | arguments | setting | median s/problem | min | max | vs unset | load |",
+             "|---|---|---|---:|---:|---:|---:|---|"]
     for name in ("small", "mid"):
         rs = [t for t in table if t[0] == name]
         unset = next(t[3] for t in rs if t[2] == "unset")
         for t in rs:
-            lines.append("| %s | %s | %s | %s | %s | %s | %.2fx |" % (
+            load = t[6]
+            lines.append("| %s | %s | %s | %s | %s | %s | %.2fx | %s -> %s, %s cores%s |" % (
                 t[0], t[1], t[2], benchlib.fmt_time(t[3]), benchlib.fmt_time(t[4]),
-                benchlib.fmt_time(t[5]), unset / t[3]))
+                benchlib.fmt_time(t[5]), unset / t[3], load["load_before"], load["load_after"],
+                load["other_cores"], " **loaded**" if load["loaded"] else ""))
     lines.append("")
     with open(os.path.join(args.out, "wait_policy.md"), "w") as f:
         f.write("\n".join(lines))

@@ -4,7 +4,10 @@
 #include <iostream>
 #include <new>
 
+#include "driver/failure.h"
+
 int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action) {
+    installFailureHandlers(program);
     BenchParams params;
     if (!parseParams(texts, params, program, std::cerr))
         return 2;
@@ -16,9 +19,7 @@ int runBenchmark(const std::string& program, const char* const texts[5], const R
         }
     } catch (const std::bad_alloc&) {
         std::cout.flush();
-        std::cerr << program << ": out of memory: the problem is too large for this machine"
-                  << std::endl;
-        return 1;
+        exitOutOfMemory();
     }
     return 0;
 }

@@ -1,12 +1,13 @@
 #include "driver/parameters.h"
 
-#include <unistd.h>
-
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <string>
+
+#include "driver/memory_limit.h"
 
 namespace {
 
@@ -15,6 +16,12 @@ namespace {
 // grow as pivots make their numbers longer, so this is a floor, not a forecast.
 constexpr double exactEntryBytes = 96;
 constexpr double floatEntryBytes = 8;
+// Peak resident memory of whole solves, measured on the benchmark's ladder, reached up to 3.7
+// times this floor as the pivots lengthen the numbers; a problem that can make no pivot stays
+// at the floor.
+constexpr double peakGrowth = 4;
+// Digits of a saturated argument shown in its message; the rest is only counted.
+constexpr std::size_t shownDigits = 20;
 
 // A converted argument: its value, and its text for messages when strtol saturated.
 struct Argument {
@@ -22,11 +29,25 @@ struct Argument {
     std::string shown;
 };
 
+// A saturated value is shown as typed: its sign and digits, cut after shownDigits digits,
+// with the count of all of them.
 Argument convert(const char* text) {
     errno = 0;
-    long value = std::strtol(text, nullptr, 10);
-    std::string shown = errno == ERANGE ? std::string(text) : std::to_string(value);
-    return Argument{value, shown};
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (errno != ERANGE)
+        return Argument{value, std::to_string(value)};
+    const char* begin = text;
+    while (std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    const std::size_t sign = *begin == '-' || *begin == '+' ? 1 : 0;
+    const std::size_t digits = static_cast<std::size_t>(end - begin) - sign;
+    if (digits <= shownDigits)
+        return Argument{value, std::string(begin, static_cast<const char*>(end))};
+    std::ostringstream shown;
+    shown.write(begin, static_cast<std::streamsize>(sign + shownDigits));
+    shown << "... (" << digits << " digits)";
+    return Argument{value, shown.str()};
 }
 
 // Writes one line naming the parameter, its value and the limit when value is outside
@@ -44,7 +65,7 @@ std::string between(long low, long high) {
     return std::to_string(low) + " and " + std::to_string(high);
 }
 
-}  // namespace
+} // namespace
 
 bool parseParams(const char* const texts[5], BenchParams& params, const std::string& program,
                  std::ostream& err) {
@@ -54,9 +75,8 @@ bool parseParams(const char* const texts[5], BenchParams& params, const std::str
     const long maxUnsigned = std::numeric_limits<std::uint32_t>::max();
     const long maxSigned = std::numeric_limits<std::int32_t>::max();
     const long m = a[2].value;
-    const std::string blockLimit =
-        m == 0 ? std::string("1 and 1 when numConstraints is 0")
-               : "1 and numConstraints (" + std::to_string(m) + ")";
+    const std::string blockLimit = m == 0 ? std::string("1 and 1 when numConstraints is 0")
+                                          : "1 and numConstraints (" + std::to_string(m) + ")";
     if (!within("runs", a[0], 0, maxUnsigned, between(0, maxUnsigned), program, err) ||
         !within("numVars", a[1], 0, maxUnsigned, between(0, maxUnsigned), program, err) ||
         !within("numConstraints", a[2], 0, maxUnsigned, between(0, maxUnsigned), program, err) ||
@@ -75,15 +95,25 @@ bool parseParams(const char* const texts[5], BenchParams& params, const std::str
     params.range = static_cast<std::int32_t>(a[4].value);
 
     // Only a run that will happen needs memory.
-    double need = estimatedBytes(params.numVars, params.numConstraints);
-    double have = physicalMemoryBytes();
-    if (params.runs > 0 && have > 0 && need > have) {
+    if (params.runs == 0)
+        return true;
+    const double need = peakBytes(params.numVars, params.numConstraints);
+    const MemoryLimit limit = memoryLimit();
+    if (limit.bytes > 0 && need > limit.bytes) {
         const double gib = 1024.0 * 1024.0 * 1024.0;
+        const double floor = estimatedBytes(params.numVars, params.numConstraints);
         std::ostringstream line;
         line.precision(3);
         line << program << ": a problem of " << params.numVars << " variables and "
-             << params.numConstraints << " constraints needs about " << need / gib
-             << " GiB of memory, but this machine has " << have / gib << " GiB";
+             << params.numConstraints << " constraints needs up to about " << need / gib
+             << " GiB of memory, but only " << limit.bytes / gib
+             << " GiB is free (limit: " << limit.reason << "); the estimate is ";
+        if (need > floor)
+            line << peakGrowth << " times the " << floor / gib
+                 << " GiB its tableaux take as built, as solving lengthens the numbers";
+        else
+            line << "what its tableaux take as built, since without variables or constraints "
+                    "nothing pivots";
         err << line.str() << std::endl;
         return false;
     }
@@ -98,10 +128,7 @@ double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints) {
     return n * n * (exactEntryBytes + floatEntryBytes) + 2 * n * m * exactEntryBytes;
 }
 
-double physicalMemoryBytes() {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return static_cast<double>(pages) * static_cast<double>(pageSize);
+double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints) {
+    const double floor = estimatedBytes(numVars, numConstraints);
+    return numVars > 0 && numConstraints > 0 ? peakGrowth * floor : floor;
 }

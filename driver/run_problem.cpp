@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "driver/failure.h"
 #include "hybrid/dump.h"
 #include "hybrid/stats.h"
 
@@ -17,10 +18,15 @@ void runProblem(const Problem& problem, const RunOptions& options) {
             solver.assertUpper(problem.numVars + k, slackBound(problem.constraints[k]));
         bool result = solver.check();
         std::cout << std::boolalpha << result << std::endl;
-        if (options.stateDump)
+        checkWritten(std::cout, "standard output");
+        if (options.stateDump) {
             *options.stateDump << solver;
-        if (options.afterCheck)
+            checkWritten(*options.stateDump, "standard output");
+        }
+        if (options.afterCheck) {
             options.afterCheck(solver, end, result);
+            checkWritten(std::cout, "standard output");
+        }
     });
     printStats(solver, std::cerr);
 }

@@ -1,6 +1,7 @@
 // One run of the benchmark over a generated problem: a new solver, every constraint's row,
 // then per block the asserts, a check and one result line ("true" or "false") on standard
-// output, and at the end the solver's statistics on standard error.
+// output, and at the end the solver's statistics on standard error. A result line or state
+// dump that cannot be written ends the process with status 1 and one line naming the reason.
 #pragma once
 
 #include <cstdint>

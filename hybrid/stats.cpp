@@ -1,20 +1,52 @@
 #include "hybrid/stats.h"
 
-template <class Kind>
-void printCounters(const Simplex<Kind>& engine, std::ostream& os) {
-    os << "pivot: " << engine.pivotCount << ", pivot+update: " << engine.pivotUpdateCount
-       << std::endl;
+#include <sstream>
+
+namespace {
+
+// Each line is composed in the stream's own number format and written whole, so that no
+// interruption can leave part of a line behind.
+std::ostringstream lineLike(const std::ostream& os) {
+    std::ostringstream line;
+    line.flags(os.flags());
+    line.precision(os.precision());
+    line.width(0);
+    return line;
+}
+
+// The line and its end in one write, then the flush that std::endl would make.
+void writeLine(std::ostream& os, std::ostringstream& line) {
+    line << '\n';
+    os << line.str() << std::flush;
+}
+
+template <class Kind> void composeCounters(const Simplex<Kind>& engine, std::ostream& line) {
+    line << "pivot: " << engine.pivotCount << ", pivot+update: " << engine.pivotUpdateCount;
+}
+
+} // namespace
+
+template <class Kind> void printCounters(const Simplex<Kind>& engine, std::ostream& os) {
+    std::ostringstream line = lineLike(os);
+    composeCounters(engine, line);
+    writeLine(os, line);
 }
 
 template void printCounters(const FloatSimplex&, std::ostream&);
 template void printCounters(const ExactSimplex&, std::ostream&);
 
 void printStats(const HybridSolver& solver, std::ostream& os) {
-    os << "FLOAT SIMPLEX: ";
-    printCounters(solver.floatSimplex, os);
-    os << "EXACT SIMPLEX: ";
-    printCounters(solver.exactSimplex, os);
-    os << "Times: checkTimeF=" << solver.checkTimeF
-       << ", transferTimeFtoQ=" << solver.transferTimeFtoQ
-       << ", checkTimeQ=" << solver.checkTimeQ << std::endl;
+    std::ostringstream floatLine = lineLike(os);
+    floatLine << "FLOAT SIMPLEX: ";
+    composeCounters(solver.floatSimplex, floatLine);
+    writeLine(os, floatLine);
+    std::ostringstream exactLine = lineLike(os);
+    exactLine << "EXACT SIMPLEX: ";
+    composeCounters(solver.exactSimplex, exactLine);
+    writeLine(os, exactLine);
+    std::ostringstream times = lineLike(os);
+    times << "Times: checkTimeF=" << solver.checkTimeF
+          << ", transferTimeFtoQ=" << solver.transferTimeFtoQ
+          << ", checkTimeQ=" << solver.checkTimeQ;
+    writeLine(os, times);
 }

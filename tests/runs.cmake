@@ -2,7 +2,7 @@
 # entry per row (ctest -R run.layout picks a group, ctest -R 'input.negative_runs$' one case).
 #
 #   lrabench_case(NAME KIND [COMMANDS c,c|all|companions] [THREADS n] [STATUS s]
-#                 [STDOUT re] [STDERR re] [EXPECT x ...] [ABSENT path] ARGS a ...)
+#                 [STDOUT re] [STDERR re] [EXPECT x ...] [ABSENT path] [FAULT f] ARGS a ...)
 #
 # tests/commands/run_case.py runs the row: KIND names the check (see its help), STDOUT and
 # STDERR must match the whole stream ({command} stands for the command's name). In ARGS,
@@ -12,10 +12,10 @@
 set(LRABENCH_RUN_CASE ${CMAKE_CURRENT_LIST_DIR}/commands/run_case.py)
 
 function(lrabench_case name kind)
-  cmake_parse_arguments(PARSE_ARGV 2 CASE "" "COMMANDS;THREADS;STATUS;STDOUT;STDERR;ABSENT"
+  cmake_parse_arguments(PARSE_ARGV 2 CASE "" "COMMANDS;THREADS;STATUS;STDOUT;STDERR;ABSENT;FAULT"
                         "EXPECT;ARGS")
   set(options "")
-  foreach(option IN ITEMS COMMANDS THREADS STATUS ABSENT)
+  foreach(option IN ITEMS COMMANDS THREADS STATUS ABSENT FAULT)
     if(DEFINED CASE_${option})
       string(TOLOWER ${option} flag)
       list(APPEND options --${flag} ${CASE_${option}})
@@ -212,3 +212,66 @@ lrabench_case(export.smt2_dir_of_block_2 export_dir COMMANDS lrabench-export EXP
 lrabench_case(export.mps_to_standard_output match COMMANDS lrabench-export STATUS 0 STDERR ""
               STDOUT "\\* blocks 1-2 of 2, [^\n]*\nNAME lrabench\n.*\nENDATA\n"
               ARGS --format mps 1 2 3 2 5)
+
+# --- Faults: a run that cannot finish its job says so -----------------------------------------
+# One line on standard error, the status of the row, nothing written or half-written in the
+# scratch directory (tests/commands/faults.py makes each fault). Two threads, so that an
+# allocation can fail on either. A ';' of a line is matched by '.', since CMake would cut
+# the pattern there.
+function(fault name fault status stderr)
+  lrabench_case(fault.${name} fault THREADS 2 FAULT ${fault} STATUS ${status}
+                STDERR "${stderr}\n" ${ARGN})
+endfunction()
+set(oom "{command}: out of memory: the problem is too large for this machine")
+set(lost "{command}: cannot write to standard output: ")
+set(cannot_use "lrabench-export: cannot use directory '[^']*': ")
+# Memory: GMP's allocations fail mid-run (the address space is shut after the first result
+# line); a limit below the estimated peak refuses the run before anything starts.
+fault(alloc_fails_mid_run shut-memory 1 "${oom}" COMMANDS lrabench,lrabench-exact
+      STDOUT "((true|false)\n)*" ARGS 1 40 80 10 100)
+fault(alloc_fails_mid_run_inspect shut-memory 1 "${oom}" COMMANDS lrabench-inspect
+      STDOUT "(.*\n)*" ARGS 1 40 80 10 100)
+fault(limit_below_the_estimate ulimit-v 2
+      "{command}: a problem of 0 variables and 9000 constraints needs up to about 22\\.3 GiB of memory, but only [0-9.]+ GiB is free \\(limit: ulimit -v \\(RLIMIT_AS\\)\\). [^\n]*"
+      COMMANDS all STDOUT "" ARGS 1 0 9000 9000 5)
+fault(data_limit_below_the_estimate ulimit-d 2
+      "lrabench: [^\n]* but only [0-9.]+ GiB is free \\(limit: ulimit -d \\(RLIMIT_DATA\\)\\)[^\n]*"
+      STDOUT "" ARGS 1 0 9000 9000 5)
+fault(limit_below_the_peak ulimit-v 2
+      "lrabench: [^\n]* needs up to about 7\\.78 GiB [^\n]* 4 times the 1\\.94 GiB [^\n]*"
+      STDOUT "" ARGS 1 1000 2000 1 5)
+# Standard output closed or full: the results are lost, so the run has failed.
+fault(stdout_closed stdout-closed 1 "${lost}Bad file descriptor" COMMANDS all
+      ARGS 1 5 10 2 10)
+fault(stdout_full stdout-full 1 "${lost}No space left on device" COMMANDS all ARGS 1 5 10 2 10)
+fault(stdout_closed_many_runs stdout-closed 1 "${lost}Bad file descriptor"
+      COMMANDS lrabench,lrabench-exact,lrabench-inspect,lrabench-certify ARGS 3 5 10 2 10)
+# A reader that stops early ends the writer by SIGPIPE, as for any Unix command.
+lrabench_case(fault.reader_stops_early fault COMMANDS lrabench-inspect FAULT head-1 STATUS -13
+              ARGS 3 20 40 4 100)
+# lrabench-export -o DIR: never over or beside an earlier export, never through a symbolic
+# link; the first script that cannot be written ends the command.
+fault(export_dir_holds_a_script dir-with-script 2
+      "${cannot_use}it already holds run-0001\\.smt2 of an earlier export. give an empty or new directory"
+      COMMANDS lrabench-export ARGS -o @SCRATCH@/out 3 2 3 2 5)
+fault(export_dir_holds_an_mps_file dir-with-mps 2
+      "${cannot_use}it already holds run-0007\\.mps of an earlier export. [^\n]*"
+      COMMANDS lrabench-export ARGS -o @SCRATCH@/out 3 2 3 2 5)
+fault(export_script_name_is_a_link dir-with-link 2 "${cannot_use}it already holds run-0001\\.smt2 [^\n]*"
+      COMMANDS lrabench-export ARGS -o @SCRATCH@/out 1 2 3 2 5)
+fault(export_dir_read_only dir-read-only 1
+      "lrabench-export: cannot write [^\n]*/run-000001\\.smt2: (Read-only file system|Permission denied)"
+      COMMANDS lrabench-export STDOUT "" ARGS -o @SCRATCH@/out 100000 30 60 10 100)
+fault(export_to_a_file_slash none 2 "${cannot_use}'[^']*a-file' is not a directory"
+      COMMANDS lrabench-export STDOUT "" ARGS -o @SCRATCH@/a-file/ 1 2 3 2 5)
+fault(export_to_a_dangling_link dangling-link 2
+      "${cannot_use}it is a symbolic link to '[^']*nowhere', which does not exist"
+      COMMANDS lrabench-export STDOUT "" ARGS -o @SCRATCH@/out/gone 1 2 3 2 5)
+# An over-long number is named by its first 20 digits and its length, not echoed whole.
+string(REPEAT 9 131071 long_number)
+fault(number_of_131071_digits none 2
+      "{command}: numVars is 9{20}\\.\\.\\. \\(131071 digits\\), but it must lie between 0 and 4294967295"
+      COMMANDS all STDOUT "" ARGS 1 ${long_number} 3 2 5)
+
+# --- The README's examples print what the README shows ------------------------------------
+lrabench_case(run.readme_examples readme ARGS ${PROJECT_SOURCE_DIR}/README.md)

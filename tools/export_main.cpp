@@ -5,17 +5,18 @@
 // other solver to answer: as incremental SMT-LIB 2 scripts (the default) or as linear
 // programs in free MPS, of the whole problem or of its blocks up to K; into DIR as
 // run-0001.smt2 (or .mps), run-0002..., or to standard output when there is a single run.
-// Every argument is checked, and the directory made, before the first problem is generated.
-#include <filesystem>
-#include <fstream>
-#include <iomanip>
+// Every argument is checked, and the directory made, before the first problem is generated;
+// the first file that cannot be written ends the command.
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <sstream>
 
 #include "driver/command_line.h"
+#include "driver/failure.h"
 #include "problem/mps.h"
 #include "problem/smtlib.h"
+#include "tools/export_files.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ const char* const help =
     "--block K the blocks 1 to K: the problem lrabench answers on its K-th result line.\n"
     "\n"
     "  -o DIR             write run-0001.smt2 (or .mps), run-0002..., into DIR (created if\n"
-    "                     missing); without it the file goes to standard output, which\n"
-    "                     needs runs <= 1.\n"
+    "                     missing), the number padded to the width of runs; DIR may not\n"
+    "                     already hold run-*.smt2 or run-*.mps files. Without it, or with\n"
+    "                     -o -, the file goes to standard output, which needs runs <= 1.\n"
     "  --format smt2|mps  the kind of file (default smt2).\n"
     "  --block K          only blocks 1 to K, 1 <= K <= numBlocks (default: all); an SMT-LIB\n"
     "                     2 script then holds K (check-sat).\n"
@@ -58,14 +60,8 @@ const char* const help =
     "The five arguments and their limits are those of lrabench; the options come before them.\n"
     "Status 0 when every file is written; 2, with one line on standard error and nothing\n"
     "written, for a wrong argument, a second run without -o or a directory that cannot be\n"
-    "made; 1 when a file cannot be written.\n";
-
-// File name of run number run (counted from 1) in the output directory; extension with its dot.
-std::string scriptName(std::uint32_t run, const char* extension) {
-    std::ostringstream name;
-    name << "run-" << std::setw(4) << std::setfill('0') << run << extension;
-    return name.str();
-}
+    "used; 1, with one line naming the reason, when a file cannot be written: the command\n"
+    "stops there and leaves no partial file.\n";
 
 // The K of --block K: a whole number from 1 to numBlocks, written in decimal digits only.
 bool parseBlock(const char* text, const BenchParams& params, std::size_t& block) {
@@ -99,7 +95,7 @@ int main(int argc, char** argv) {
         const std::string option = args[0];
         if (option == "-o") {
             dir = args[1];
-            toDir = true;
+            toDir = dir != "-";
         } else if (option == "--format") {
             format = args[1];
         } else if (option == "--block") {
@@ -131,15 +127,10 @@ int main(int argc, char** argv) {
                   << std::endl;
         return 2;
     }
-    if (toDir) {
-        std::error_code error;
-        std::filesystem::create_directories(dir, error);
-        if (error || !std::filesystem::is_directory(dir)) {
-            std::cerr << program << ": cannot create directory '" << dir
-                      << "': " << (error ? error.message() : "a file of that name exists")
-                      << std::endl;
-            return 2;
-        }
+    const std::string refusal = toDir ? prepareOutputDirectory(dir) : "";
+    if (!refusal.empty()) {
+        std::cerr << program << ": cannot use directory '" << dir << "': " << refusal << std::endl;
+        return 2;
     }
     const auto write = [&](std::ostream& out, const Problem& p) {
         if (mps)
@@ -148,29 +139,21 @@ int main(int argc, char** argv) {
             writeSmtLib(out, p, blocks);
     };
     std::uint32_t run = 0;
-    bool failed = false;
-    int status = runBenchmark(program, args.data(), [&](const Problem& p) {
+    return runBenchmark(program, args.data(), [&](const Problem& p) {
         ++run;
-        if (failed)
-            return;
         if (!toDir) {
             write(std::cout, p);
             std::cout.flush();
-            if (!std::cout) {
-                std::cerr << program << ": cannot write to standard output" << std::endl;
-                failed = true;
-            }
+            checkWritten(std::cout, "standard output");
             return;
         }
-        std::filesystem::path path =
-            std::filesystem::path(dir) / scriptName(run, mps ? ".mps" : ".smt2");
-        std::ofstream out(path);
-        write(out, p);
-        out.close();
-        if (!out) {
-            std::cerr << program << ": cannot write " << path.string() << std::endl;
-            failed = true;
+        const std::string path = dir + "/" + runFileName(run, params.runs, mps ? "mps" : "smt2");
+        std::ostringstream text;
+        write(text, p);
+        const std::string error = writeNewFile(path, text.str());
+        if (!error.empty()) {
+            std::cerr << program << ": cannot write " << path << ": " << error << std::endl;
+            std::exit(1);
         }
     });
-    return failed ? 1 : status;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/command_line.h"
+#include "driver/failure.h"
 #include "driver/run_problem.h"
 #include "problem/print.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     return commandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-inspect",
                        help.c_str(), [&](const Problem& p) {
                            std::cout << p;
+                           checkWritten(std::cout, "standard output");
                            runProblem(p, options);
                        });
 }

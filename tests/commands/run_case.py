@@ -3,7 +3,7 @@
 does and checks what they print.
 
     run_case.py BUILD_DIR KIND [--commands C,C] [--threads N] [--status S] [--stdout RE]
-                [--stderr RE] [--expect X ...] [--absent PATH] -- ARGUMENT ...
+                [--stderr RE] [--expect X ...] [--absent PATH] [--fault F] -- ARGUMENT ...
 
 Arguments are taken as written, except: @EMPTY@ is the empty string, @SCRATCH@ a scratch
 directory made for the case (holding a regular file a-file), and a backslash escape (\\t, \\n)
@@ -12,15 +12,19 @@ must match the whole stream. Every failure names the command line that produced 
 
 Kinds: match (status and patterns), lines (the result lines are --expect), layout, range_one,
 inspect, inspect_threads, help, wrong_count, complete (--expect RUNS BLOCKS), memory,
-export_dir (--expect RUNS BLOCKS), export_full.
+export_dir (--expect RUNS BLOCKS), export_full, fault (--fault F, see faults.py: status, the
+one line of standard error, standard output, and nothing written or half-written), readme
+(the README's examples).
 """
 import argparse
 import os
 import re
+import subprocess
 import sys
 import tempfile
 
 from command_kit import Failures, ParseError, describe, parse_inspect, parse_problem, run
+from faults import run_under_fault, sanitized
 
 COMPANIONS = ["lrabench-exact", "lrabench-inspect", "lrabench-export", "lrabench-certify"]
 FLOAT_LINE = re.compile(r"FLOAT SIMPLEX: pivot: (\d+), pivot\+update: (\d+)")
@@ -270,8 +274,9 @@ def physical_gib():
 
 
 def check_memory(f, o, command, args):
-    """A problem whose tableaux cannot fit in physical memory: status 2 and one line naming
-    the memory needed and the memory present."""
+    """A problem whose estimated peak exceeds the memory the run may take: status 2 and one
+    line naming the memory needed and the memory free, which is at most the physical
+    memory."""
     got = run(o.build, command, args, threads=o.threads)
     ctx = describe(command, args, o.threads)
     f.expect_equal(got.status, 2, ctx, "exit status")
@@ -284,10 +289,10 @@ def check_memory(f, o, command, args):
     if not f.expect(found is not None, ctx, f"no memory needed and present: {lines[0]}"):
         return
     need, have = float(found.group(1)), float(found.group(2))
-    f.expect(need > have, ctx, f"needs {need} GiB, not more than the {have} GiB present")
+    f.expect(need > have, ctx, f"needs {need} GiB, not more than the {have} GiB free")
     have_gib = physical_gib()
-    f.expect(not have_gib or abs(have - have_gib) <= 0.05 * have_gib, ctx,
-             f"says {have} GiB present, /proc/meminfo says {have_gib:.3g}")
+    f.expect(not have_gib or have <= 1.005 * have_gib, ctx,
+             f"says {have} GiB free, beyond the {have_gib:.3g} GiB of /proc/meminfo")
 
 
 def check_export_dir(f, o, command, args):
@@ -327,12 +332,108 @@ def check_export_full(f, o, command, args):
              f"not one line on standard error: {got.err!r}")
 
 
+def check_fault(f, o, command, args):
+    """Under a fault (faults.py): the status, standard error as --stderr (one line), standard
+    output as --stdout where it can be read, and the scratch directory as it was."""
+    ctx = f"{describe(command, args, o.threads)} under {o.fault}"
+    with tempfile.TemporaryDirectory(prefix="lrabench-fault-") as scratch:
+        with open(os.path.join(scratch, "a-file"), "w") as a_file:
+            a_file.write("not a directory\n")
+        args = [a.replace(o.scratch, scratch) for a in args]
+        done = run_under_fault(os.path.join(o.build, command), args, o.fault, scratch,
+                               o.threads)
+        if done is None:
+            print(f"skipped: {ctx}: the fault cannot be made on this machine")
+            return
+        got, before, after = done
+    f.expect_equal(got.status, o.status, ctx, "exit status")
+    for stream, pattern, text in (("standard output", o.stdout, got.out),
+                                  ("standard error", o.stderr, got.err)):
+        if pattern is None or text is None:
+            continue
+        pattern = pattern.replace("{command}", re.escape(command))
+        f.expect(re.fullmatch(pattern, text, re.S) is not None, ctx,
+                 f"{stream} {text[-300:]!r} does not match {pattern!r}")
+    f.expect_equal(after, before, ctx, "the files of the scratch directory")
+
+
+README_NUMBER = r"[0-9][0-9.]*(?:e[-+][0-9]+)?"
+# What the machine decides: the seconds of a Times line, the memory a refusal finds free.
+README_MACHINE = [
+    (re.compile(rf"(checkTimeF|transferTimeFtoQ|checkTimeQ)={README_NUMBER}"), r"\1=T"),
+    (re.compile(rf"but only {README_NUMBER} GiB is free"), "but only N GiB is free"),
+]
+
+
+def readme_examples(text):
+    """(line number, command, expected lines) of every example of the README: a code block,
+    fenced or indented by four blanks, whose first line is "$ " and a command; a later "$ "
+    line of the block starts the next example."""
+    lines = text.split("\n")
+    found = []
+    i = 0
+    while i < len(lines):
+        if lines[i].startswith("```"):
+            j = i + 1
+            while j < len(lines) and not lines[j].startswith("```"):
+                j += 1
+            block, start, i = lines[i + 1:j], i + 2, j + 1
+        elif lines[i].startswith("    ") and (i == 0 or lines[i - 1] == ""):
+            j = i
+            while j < len(lines) and (lines[j].startswith("    ") or lines[j] == ""):
+                j += 1
+            block = [line[4:] for line in lines[i:j]]
+            while block and block[-1] == "":
+                block.pop()
+            start, i = i + 1, j
+        else:
+            i += 1
+            continue
+        if not block or not block[0].startswith("$ "):
+            continue
+        # Each "$ " line of the block starts an example; the lines up to the next are its output.
+        for k, line in enumerate(block):
+            if line.startswith("$ "):
+                found.append((start + k, line[2:], []))
+            else:
+                found[-1][2].append(line)
+    return found
+
+
+def check_readme(f, o, command, args):
+    """Every example of README.md (ARGS: its path) prints what the README shows, run by bash
+    from the README's folder with the build first on PATH and on one thread unless the
+    example sets the count. On a sanitizer build an example under ulimit -v is skipped."""
+    readme = os.path.abspath(args[0])
+    with open(readme) as text:
+        found = readme_examples(text.read())
+    f.expect(len(found) >= 3, readme, f"only {len(found)} examples found")
+    env = dict(os.environ, OMP_NUM_THREADS="1",
+               PATH=os.path.abspath(o.build) + os.pathsep + os.environ.get("PATH", ""))
+
+    def machine_free(lines):
+        for pattern, replacement in README_MACHINE:
+            lines = [pattern.sub(replacement, line) for line in lines]
+        return lines
+
+    for line_number, shell, expected in found:
+        if "ulimit -v" in shell and sanitized(os.path.join(o.build, "lrabench")):
+            print(f"skipped: README.md:{line_number}: the sanitizer needs more address space")
+            continue
+        done = subprocess.run(["bash", "-c", shell], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, cwd=os.path.dirname(readme), env=env,
+                              timeout=300)
+        f.expect_equal(machine_free(lines_of(done.stdout.decode(errors="replace"))),
+                       machine_free(expected), f"README.md:{line_number}: $ {shell}", "output")
+
+
 KINDS = {
     "match": check_match, "lines": check_lines, "layout": check_layout,
     "range_one": check_range_one, "inspect": check_inspect,
     "inspect_threads": check_inspect_threads, "help": check_help,
     "wrong_count": check_wrong_count, "complete": check_complete, "memory": check_memory,
-    "export_dir": check_export_dir, "export_full": check_export_full,
+    "export_dir": check_export_dir, "export_full": check_export_full, "fault": check_fault,
+    "readme": check_readme,
 }
 
 
@@ -347,6 +448,7 @@ def main():
     p.add_argument("--stderr")
     p.add_argument("--expect", nargs="*", default=[])
     p.add_argument("--absent")
+    p.add_argument("--fault")
     argv = sys.argv[1:]
     cut = argv.index("--") if "--" in argv else len(argv)
     o = p.parse_args(argv[:cut])
@@ -357,6 +459,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="lrabench-case-") as scratch:
         with open(os.path.join(scratch, "a-file"), "w") as a_file:
             a_file.write("not a directory\n")
+        o.scratch = scratch
         args = [decode(a, scratch) for a in o.args]
         for command in commands:
             KINDS[o.kind](f, o, command, args)

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "driver/memory_limit.h"
 #include "driver/parameters.h"
 
 namespace {
@@ -35,9 +36,11 @@ TEST(ParseParams, AcceptedValues) {
         {"largest runs", {"4294967295", "2", "2", "1", "2"}, {4294967295u, 2, 2, 1, 2}},
         {"largest range", {"1", "2", "2", "1", "2147483647"}, {1, 2, 2, 1, 2147483647}},
         // Without a run nothing is allocated, so no memory limit applies.
-        {"largest numVars without a run", {"0", "4294967295", "0", "1", "1"},
+        {"largest numVars without a run",
+         {"0", "4294967295", "0", "1", "1"},
          {0, 4294967295u, 0, 1, 1}},
-        {"huge problem without a run", {"0", "1000000", "1000000", "1", "5"},
+        {"huge problem without a run",
+         {"0", "1000000", "1000000", "1", "5"},
          {0, 1000000, 1000000, 1, 5}},
     };
     for (const Case& c : cases) {
@@ -58,9 +61,9 @@ TEST(ParseParams, RejectedValues) {
     struct Case {
         const char* name;
         Texts texts;
-        const char* parameter;  // the line starts "prog: " and this,
-        const char* value;      // shows the value read ("" where strtol saturated),
-        const char* limit;      // and the limit it broke
+        const char* parameter; // the line starts "prog: " and this,
+        const char* value;     // shows the value read ("" where strtol saturated),
+        const char* limit;     // and the limit it broke
     };
     const char* maxU = "4294967295";
     const char* maxS = "2147483647";
@@ -69,10 +72,16 @@ TEST(ParseParams, RejectedValues) {
         {"runs beyond 32 bits", {"4294967296", "2", "2", "1", "2"}, "runs", "4294967296", maxU},
         {"runs beyond 64 bits", {"99999999999999999999999", "2", "2", "1", "2"}, "runs", "", maxU},
         {"negative numVars", {"1", " -5", "2", "1", "2"}, "numVars", "-5", maxU},
-        {"numVars beyond 32 bits", {"1", "4294967296", "2", "1", "2"}, "numVars", "4294967296",
+        {"numVars beyond 32 bits",
+         {"1", "4294967296", "2", "1", "2"},
+         "numVars",
+         "4294967296",
          maxU},
-        {"numConstraints far below zero", {"1", "2", "-99999999999999999999", "1", "2"},
-         "numConstraints", "", maxU},
+        {"numConstraints far below zero",
+         {"1", "2", "-99999999999999999999", "1", "2"},
+         "numConstraints",
+         "",
+         maxU},
         {"numBlocks 0", {"1", "2", "5", "0", "2"}, "numBlocks", "0", "5"},
         {"numBlocks without digits", {"1", "2", "5", "many", "2"}, "numBlocks", "0", "5"},
         {"numBlocks above numConstraints", {"1", "2", "5", "6", "2"}, "numBlocks", "6", "5"},
@@ -83,8 +92,11 @@ TEST(ParseParams, RejectedValues) {
         {"range without digits", {"1", "2", "2", "1", "x"}, "range", "0", maxS},
         {"negative range", {"1", "2", "2", "1", "-3"}, "range", "-3", maxS},
         {"range beyond 31 bits", {"1", "2", "2", "1", "2147483648"}, "range", "2147483648", maxS},
-        {"too many variables in all", {"0", "4294967295", "1", "1", "1"}, "numVars",
-         "4294967296", maxU},
+        {"too many variables in all",
+         {"0", "4294967295", "1", "1", "1"},
+         "numVars",
+         "4294967296",
+         maxU},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,18 +108,19 @@ TEST(ParseParams, RejectedValues) {
         EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
         EXPECT_EQ(line.back(), '\n');
         EXPECT_EQ(line.rfind(std::string("prog: ") + c.parameter + " ", 0), 0u) << line;
-        const std::string rest = line.substr(line.find(c.parameter) + std::string(c.parameter).size());
+        const std::string rest =
+            line.substr(line.find(c.parameter) + std::string(c.parameter).size());
         EXPECT_NE(rest.find(c.value), std::string::npos) << line;
         EXPECT_NE(rest.find(c.limit), std::string::npos) << line;
     }
 }
 
 TEST(ParseParams, RefusesAProblemTooLargeForMemory) {
-    if (physicalMemoryBytes() == 0)
-        GTEST_SKIP() << "physical memory unknown";
+    if (memoryLimit().bytes == 0)
+        GTEST_SKIP() << "no memory limit could be read";
     // About 500 TB for one run; no machine this runs on has that.
-    for (const Texts& texts : {Texts{"1", "1000000", "1000000", "1", "5"},
-                               Texts{"3", "4294967295", "0", "1", "1"}}) {
+    for (const Texts& texts :
+         {Texts{"1", "1000000", "1000000", "1", "5"}, Texts{"3", "4294967295", "0", "1", "1"}}) {
         SCOPED_TRACE(texts[1]);
         BenchParams p;
         std::ostringstream err;
@@ -116,6 +129,31 @@ TEST(ParseParams, RefusesAProblemTooLargeForMemory) {
         EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
         EXPECT_EQ(line.rfind("prog: ", 0), 0u) << line;
         EXPECT_NE(line.find("memory"), std::string::npos) << line;
+        EXPECT_NE(line.find(memoryLimit().reason), std::string::npos) << line;
+    }
+}
+
+TEST(ParseParams, CutsTheEchoOfAnOverLongNumber) {
+    const std::string digits(131071, '7');
+    const std::string cut = std::string(20, '7') + "... (131071 digits)";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown; // what follows "runs is "
+    };
+    const Case cases[] = {
+        {"digits only", digits, cut},
+        {"sign, blank and trailing text are not counted", "\t-" + digits + "\nmore", "-" + cut},
+        {"20 digits stay whole", std::string(20, '9'), std::string(20, '9')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Texts texts{c.text.c_str(), "2", "2", "1", "2"};
+        BenchParams p;
+        std::ostringstream err;
+        EXPECT_FALSE(parseParams(texts.data(), p, "prog", err));
+        EXPECT_EQ(err.str(),
+                  "prog: runs is " + c.shown + ", but it must lie between 0 and 4294967295\n");
     }
 }
 
@@ -136,4 +174,11 @@ TEST(EstimatedBytes, GrowsWithTheSquareOfAllVariables) {
     EXPECT_LT(estimatedBytes(100, 100), estimatedBytes(100, 101));
 }
 
-}  // namespace
+// Growth during the pivots is allowed for only where a pivot can happen.
+TEST(PeakBytes, AllowsForGrowthOnlyWhereSomethingPivots) {
+    EXPECT_DOUBLE_EQ(peakBytes(300, 600), 4 * estimatedBytes(300, 600));
+    EXPECT_DOUBLE_EQ(peakBytes(0, 600), estimatedBytes(0, 600));
+    EXPECT_DOUBLE_EQ(peakBytes(600, 0), estimatedBytes(600, 0));
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,9 @@ TEST(Stats, NewSolverPrintsZeros) {
     HybridSolver solver(names, 1);
     std::ostringstream os;
     printStats(solver, os);
-    EXPECT_EQ(os.str(),
-              "FLOAT SIMPLEX: pivot: 0, pivot+update: 0\n"
-              "EXACT SIMPLEX: pivot: 0, pivot+update: 0\n"
-              "Times: checkTimeF=0, transferTimeFtoQ=0, checkTimeQ=0\n");
+    EXPECT_EQ(os.str(), "FLOAT SIMPLEX: pivot: 0, pivot+update: 0\n"
+                        "EXACT SIMPLEX: pivot: 0, pivot+update: 0\n"
+                        "Times: checkTimeF=0, transferTimeFtoQ=0, checkTimeQ=0\n");
 }
 
 // Each counter and timer lands in its own slot: distinct values everywhere.
@@ -57,4 +57,35 @@ TEST(Stats, PrintCountersOnEachEngine) {
     EXPECT_EQ(b.str(), "pivot: 0, pivot+update: 9\n");
 }
 
-}  // namespace
+// Each line reaches the stream in one piece, its line end included, then is flushed: a signal
+// between two writes cannot leave half a line behind.
+TEST(Stats, EachLineIsWrittenInOnePieceAndFlushed) {
+    struct Pieces : std::streambuf {
+        std::vector<std::string> writes;
+        int syncs = 0;
+        std::streamsize xsputn(const char* s, std::streamsize n) override {
+            writes.emplace_back(s, static_cast<std::size_t>(n));
+            return n;
+        }
+        int_type overflow(int_type c) override {
+            writes.emplace_back(1, traits_type::to_char_type(c));
+            return c;
+        }
+        int sync() override {
+            ++syncs;
+            return 0;
+        }
+    } pieces;
+    const std::vector<std::string> names{"a"};
+    HybridSolver solver(names, 1);
+    solver.checkTimeQ = 0.25;
+    std::ostream os(&pieces);
+    printStats(solver, os);
+    EXPECT_EQ(pieces.writes, (std::vector<std::string>{
+                                 "FLOAT SIMPLEX: pivot: 0, pivot+update: 0\n",
+                                 "EXACT SIMPLEX: pivot: 0, pivot+update: 0\n",
+                                 "Times: checkTimeF=0, transferTimeFtoQ=0, checkTimeQ=0.25\n"}));
+    EXPECT_EQ(pieces.syncs, 3);
+}
+
+} // namespace
