@@ -226,9 +226,11 @@ set(oom "{command}: out of memory: the problem is too large for this machine")
 set(lost "{command}: cannot write to standard output: ")
 set(cannot_use "lrabench-export: cannot use directory '[^']*': ")
 # Memory: GMP's allocations fail mid-run (the address space is shut after the first result
-# line); a limit below the estimated peak refuses the run before anything starts.
+# line); a limit below the estimated peak refuses the run before anything starts. The run
+# must outlast the shutting and still need memory afterwards: at 40 x 80 the exact engine's
+# later blocks can finish first, or within the memory already held.
 fault(alloc_fails_mid_run shut-memory 1 "${oom}" COMMANDS lrabench,lrabench-exact
-      STDOUT "((true|false)\n)*" ARGS 1 40 80 10 100)
+      STDOUT "((true|false)\n)*" ARGS 1 80 160 10 100)
 fault(alloc_fails_mid_run_inspect shut-memory 1 "${oom}" COMMANDS lrabench-inspect
       STDOUT "(.*\n)*" ARGS 1 40 80 10 100)
 fault(limit_below_the_estimate ulimit-v 2
