@@ -8,8 +8,7 @@ namespace {
 // microsecond difference is negative when the seconds rolled over, and the sum is right.
 void addElapsed(double& timer, const timeval& t0, const timeval& t1) {
     double ds = static_cast<double>(static_cast<long>(t1.tv_sec) - static_cast<long>(t0.tv_sec));
-    double dus =
-        static_cast<double>(static_cast<long>(t1.tv_usec) - static_cast<long>(t0.tv_usec));
+    double dus = static_cast<double>(static_cast<long>(t1.tv_usec) - static_cast<long>(t0.tv_usec));
     timer = (timer + ds) + dus * 1e-6;
 }
 
@@ -19,7 +18,7 @@ timeval now() {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 HybridSolver::HybridSolver(const std::vector<std::string>& names, std::uint32_t firstSlack,
                            CheckMode m)

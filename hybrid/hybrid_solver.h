@@ -16,12 +16,12 @@
 enum class CheckMode { Hybrid, ExactOnly };
 
 struct HybridSolver {
-    ExactSimplex exactSimplex;      // gives every answer; has alphaRows
-    FloatSimplex floatSimplex;      // searches for a basis; no alphaRows
-    double checkTimeQ = 0;          // seconds in the exact engine's checks
-    double checkTimeF = 0;          // seconds in the float engine's checks
-    double transferTimeFtoQ = 0;    // seconds exporting and installing float bases
-    CheckMode mode;                 // fixed at construction
+    ExactSimplex exactSimplex;   // gives every answer; has alphaRows
+    FloatSimplex floatSimplex;   // searches for a basis; no alphaRows
+    double checkTimeQ = 0;       // seconds in the exact engine's checks
+    double checkTimeF = 0;       // seconds in the float engine's checks
+    double transferTimeFtoQ = 0; // seconds exporting and installing float bases
+    CheckMode mode;              // fixed at construction
 
     // firstSlack is the number of problem variables.
     HybridSolver(const std::vector<std::string>& names, std::uint32_t firstSlack,
@@ -38,7 +38,7 @@ struct HybridSolver {
     // Whether the bounds asserted so far are satisfiable together with the rows.
     bool check();
 
-private:
+  private:
     using FloatBoundOperation = void (FloatSimplex::*)(std::uint32_t, const EpsValue<double>&);
     using ExactBoundOperation = void (ExactSimplex::*)(std::uint32_t, const ExactBound&);
     void mirrorBound(std::uint32_t i, const ExactBound& b, bool lowerSlot,

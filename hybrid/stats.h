@@ -7,8 +7,7 @@
 #include "hybrid/hybrid_solver.h"
 
 // "pivot: N, pivot+update: M"
-template <class Kind>
-void printCounters(const Simplex<Kind>& engine, std::ostream& os);
+template <class Kind> void printCounters(const Simplex<Kind>& engine, std::ostream& os);
 
 // The float counters, the exact counters, then the timers, one line each.
 void printStats(const HybridSolver& solver, std::ostream& os);

@@ -8,10 +8,9 @@
 
 #include "numbers/rational.h"
 
-template <class T>
-struct EpsValue {
-    T real;  // the standard part
-    T eps;   // the coefficient of epsilon
+template <class T> struct EpsValue {
+    T real; // the standard part
+    T eps;  // the coefficient of epsilon
 
     EpsValue() : real(0), eps(0) {}
     EpsValue(const T& r, const T& e = T(0)) : real(r), eps(e) {}
@@ -29,37 +28,31 @@ struct EpsValue {
 inline int compareReal(const Rational& a, const Rational& b) { return cmp(a, b); }
 inline int compareReal(double a, double b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
-template <class T>
-bool operator<(const EpsValue<T>& a, const EpsValue<T>& b) {
+template <class T> bool operator<(const EpsValue<T>& a, const EpsValue<T>& b) {
     int c = compareReal(a.real, b.real);
     return c != 0 ? c < 0 : a.eps < b.eps;
 }
 
-template <class T>
-bool operator<=(const EpsValue<T>& a, const EpsValue<T>& b) {
+template <class T> bool operator<=(const EpsValue<T>& a, const EpsValue<T>& b) {
     int c = compareReal(a.real, b.real);
     return c != 0 ? c < 0 : a.eps <= b.eps;
 }
 
-template <class T>
-bool operator==(const EpsValue<T>& a, const EpsValue<T>& b) {
+template <class T> bool operator==(const EpsValue<T>& a, const EpsValue<T>& b) {
     return a.real == b.real && a.eps == b.eps;
 }
 
 // (a.real - b.real, a.eps - b.eps)
-template <class T>
-EpsValue<T> operator-(const EpsValue<T>& a, const EpsValue<T>& b) {
+template <class T> EpsValue<T> operator-(const EpsValue<T>& a, const EpsValue<T>& b) {
     return EpsValue<T>(T(a.real - b.real), T(a.eps - b.eps));
 }
 
 // (c * v.real, c * v.eps)
-template <class T>
-EpsValue<T> operator*(const T& c, const EpsValue<T>& v) {
+template <class T> EpsValue<T> operator*(const T& c, const EpsValue<T>& v) {
     return EpsValue<T>(T(c * v.real), T(c * v.eps));
 }
 
 // (v.real / c, v.eps / c); c is never zero.
-template <class T>
-EpsValue<T> operator/(const EpsValue<T>& v, const T& c) {
+template <class T> EpsValue<T> operator/(const EpsValue<T>& v, const T& c) {
     return EpsValue<T>(T(v.real / c), T(v.eps / c));
 }

@@ -7,8 +7,8 @@
 #include "numbers/eps_value.h"
 
 struct ExactBound {
-    EpsValue<Rational> value;  // the bound, when finite; carried along but never read otherwise
-    bool infinite = false;     // true when the bound is absent
+    EpsValue<Rational> value; // the bound, when finite; carried along but never read otherwise
+    bool infinite = false;    // true when the bound is absent
 
     ExactBound() = default;
     ExactBound(const EpsValue<Rational>& v, bool inf) : value(v), infinite(inf) {}

@@ -9,8 +9,8 @@
 #include <memory>
 
 struct IndexSet {
-    std::uint32_t capacity;                  // indices 0 .. capacity-1 can be members
-    std::unique_ptr<unsigned char[]> flags;  // flags[i] != 0 when i is a member
+    std::uint32_t capacity;                 // indices 0 .. capacity-1 can be members
+    std::unique_ptr<unsigned char[]> flags; // flags[i] != 0 when i is a member
 
     explicit IndexSet(std::uint32_t cap);
     IndexSet(const IndexSet&) = delete;
@@ -25,7 +25,7 @@ struct IndexSet {
     std::uint32_t next(std::uint32_t i) const { return scanFrom(i + 1); }
     bool empty() const { return first() == capacity; }
 
-private:
+  private:
     // The least member at or after position from.
     std::uint32_t scanFrom(std::uint32_t from) const;
 };

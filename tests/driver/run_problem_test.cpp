@@ -24,14 +24,14 @@ struct Params {
 
 std::string describe(const Params& p) {
     std::ostringstream os;
-    os << "lrabench " << p.runs << ' ' << p.numVars << ' ' << p.numConstraints << ' '
-       << p.numBlocks << ' ' << p.range;
+    os << "lrabench " << p.runs << ' ' << p.numVars << ' ' << p.numConstraints << ' ' << p.numBlocks
+       << ' ' << p.range;
     return os.str();
 }
 
 // Points a standard stream at another buffer, and puts back its buffer and flags.
 class Redirect {
-public:
+  public:
     Redirect(std::ostream& stream, std::streambuf* into)
         : stream_(stream), saved_(stream.rdbuf(into)), flags_(stream.flags()) {}
     ~Redirect() {
@@ -41,15 +41,15 @@ public:
     Redirect(const Redirect&) = delete;
     Redirect& operator=(const Redirect&) = delete;
 
-private:
+  private:
     std::ostream& stream_;
     std::streambuf* saved_;
     std::ios_base::fmtflags flags_;
 };
 
 struct Output {
-    std::vector<std::string> out;  // result lines of all runs
-    std::vector<std::string> err;  // statistics lines of all runs
+    std::vector<std::string> out; // result lines of all runs
+    std::vector<std::string> err; // statistics lines of all runs
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -139,8 +139,8 @@ bool parseStats(const std::vector<std::string>& err, std::size_t at, Stats& s) {
            e.literal("EXACT SIMPLEX: pivot: ") && e.counter(s.exactPivots) &&
            e.literal(", pivot+update: ") && e.counter(s.exactUpdates) && e.done() &&
            t.literal("Times: checkTimeF=") && t.seconds(s.timeF) &&
-           t.literal(", transferTimeFtoQ=") && t.seconds(s.timeT) &&
-           t.literal(", checkTimeQ=") && t.seconds(s.timeQ) && t.done();
+           t.literal(", transferTimeFtoQ=") && t.seconds(s.timeT) && t.literal(", checkTimeQ=") &&
+           t.seconds(s.timeQ) && t.done();
 }
 
 const char* const zeroStats[] = {
@@ -157,28 +157,35 @@ TEST(RunProblem, ProblemsSolvedByHand) {
         const char* name;
         Params params;
         std::vector<std::string> out;
-        std::vector<std::string> err;  // per run the two counter lines, or all three
+        std::vector<std::string> err; // per run the two counter lines, or all three
     };
     const Case cases[] = {
         // b > -1; then -b <= 0 and b <= 0: b = 0. No bound is ever violated at the start
         // values, so every check is an early exit.
-        {"early exits only", {1, 2, 3, 2, 3}, {"true", "true"},
+        {"early exits only",
+         {1, 2, 3, 2, 3},
+         {"true", "true"},
          {zeroStats[0], zeroStats[1], zeroStats[2]}},
         // Two empty blocks, then a > 3 with a <= -2. The float engine pivots delta1 out for
         // a, then finds delta2 = -delta1 stuck; the exact engine takes that basis by one
         // exchange and finds the same conflict.
-        {"conflict in the last block", {1, 1, 3, 3, 5}, {"true", "true", "false"},
+        {"conflict in the last block",
+         {1, 1, 3, 3, 5},
+         {"true", "true", "false"},
          {"FLOAT SIMPLEX: pivot: 1, pivot+update: 1", "EXACT SIMPLEX: pivot: 1, pivot+update: 0"}},
         // Run 1: -a <= 0 with 2a < -2. Run 2: a + b <= 0 with a + b >= 2 (and -2a + 2b < 1).
         // One float pivot, one exchange each.
-        {"two runs, each infeasible", {2, 2, 3, 1, 3}, {"false", "false"},
+        {"two runs, each infeasible",
+         {2, 2, 3, 1, 3},
+         {"false", "false"},
          {"FLOAT SIMPLEX: pivot: 1, pivot+update: 1", "EXACT SIMPLEX: pivot: 1, pivot+update: 0",
-          "FLOAT SIMPLEX: pivot: 1, pivot+update: 1",
-          "EXACT SIMPLEX: pivot: 1, pivot+update: 0"}},
+          "FLOAT SIMPLEX: pivot: 1, pivot+update: 1", "EXACT SIMPLEX: pivot: 1, pivot+update: 0"}},
         // b > 0; an empty block; -2b <= 1, a - b < 1, 2a + b <= -1 (a = -1, b = 1 fits). The
         // float engine pivots delta1 out for b, later delta4 out for a; each float basis
         // costs the exact engine one exchange, after which it has nothing left to repair.
-        {"feasible throughout", {1, 2, 4, 3, 4}, {"true", "true", "true"},
+        {"feasible throughout",
+         {1, 2, 4, 3, 4},
+         {"true", "true", "true"},
          {"FLOAT SIMPLEX: pivot: 2, pivot+update: 2", "EXACT SIMPLEX: pivot: 2, pivot+update: 0"}},
     };
     for (const Case& c : cases) {
@@ -253,8 +260,8 @@ TEST(RunProblem, NoConstraintsGiveOneTrueLinePerRun) {
 // the exact engine answers alone.
 TEST(RunProblem, ResultLinesAndStatisticsOfEveryRun) {
     const Params table[] = {
-        {4, 5, 10, 1, 10},  {4, 5, 10, 10, 10}, {3, 8, 16, 4, 50}, {5, 3, 6, 6, 5},
-        {3, 0, 4, 2, 3},    {2, 10, 20, 5, 1000}, {6, 2, 7, 3, 2},
+        {4, 5, 10, 1, 10}, {4, 5, 10, 10, 10},   {3, 8, 16, 4, 50}, {5, 3, 6, 6, 5},
+        {3, 0, 4, 2, 3},   {2, 10, 20, 5, 1000}, {6, 2, 7, 3, 2},
     };
     for (const Params& p : table) {
         SCOPED_TRACE(describe(p));
@@ -274,9 +281,9 @@ TEST(RunProblem, ResultLinesAndStatisticsOfEveryRun) {
                 EXPECT_EQ(hybrid.out[run * p.numBlocks], "true") << "the first block is empty";
             }
             Stats s;
-            ASSERT_TRUE(parseStats(hybrid.err, 3 * run, s))
-                << hybrid.err[3 * run] << '\n' << hybrid.err[3 * run + 1] << '\n'
-                << hybrid.err[3 * run + 2];
+            ASSERT_TRUE(parseStats(hybrid.err, 3 * run, s)) << hybrid.err[3 * run] << '\n'
+                                                            << hybrid.err[3 * run + 1] << '\n'
+                                                            << hybrid.err[3 * run + 2];
             EXPECT_EQ(s.floatPivots, s.floatUpdates);
             EXPECT_GE(s.exactPivots, s.exactUpdates);
             EXPECT_GE(s.timeF, 0.0);
@@ -301,10 +308,10 @@ TEST(RunProblem, ResultLinesAndStatisticsOfEveryRun) {
 
 // A string buffer that notes how much text it held at every flush.
 class FlushLog : public std::stringbuf {
-public:
+  public:
     std::set<std::size_t> flushedAt;
 
-protected:
+  protected:
     int sync() override {
         flushedAt.insert(str().size());
         return std::stringbuf::sync();
@@ -362,4 +369,4 @@ TEST(RunProblem, StateDumpFollowsEveryResultLine) {
     EXPECT_EQ(exactSatisfied, plain.out);
 }
 
-}  // namespace
+} // namespace

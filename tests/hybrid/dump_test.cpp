@@ -13,8 +13,7 @@
 
 namespace {
 
-template <class X>
-std::string text(const X& x) {
+template <class X> std::string text(const X& x) {
     std::ostringstream os;
     os << x;
     return os.str();
@@ -67,33 +66,31 @@ TEST(SolverDump, OneStrictConstraintBeforeAnyCheck) {
     HybridSolver solver(names, 2);
     solver.addRow(2, exactRow(names, {1, -2}));
     solver.assertUpper(2, exactBound(3, -1));
-    EXPECT_EQ(text(solver),
-              "FLOAT SIMPLEX:a is nonbasic\n"
-              "b is nonbasic\n"
-              "delta1 = (+ (* 1 a)(* -2 b))\n"
-              "-inf <= (a = 0) <= inf\n"
-              "-inf <= (b = 0) <= inf\n"
-              "-inf <= (delta1 = 0) <= (+ 3 (* -1 epsilon))\n"
-              "broken variables:\n"
-              "is being relaxed: false\n"
-              "is satisfied: true\n"
-              "EXACT SIMPLEX:a is nonbasic\n"
-              "b is nonbasic\n"
-              "delta1 = (+ (* 1 a)(* -2 b)) [(+ (* 1 alpha0))]\n"
-              "-INF <= (a = 0) <= +INF\n"
-              "-INF <= (b = 0) <= +INF\n"
-              "-INF <= (delta1 = 0) <= (+ 3 (* -1 epsilon))\n"
-              "broken variables:\n"
-              "is being relaxed: false\n"
-              "is satisfied: true\n");
+    EXPECT_EQ(text(solver), "FLOAT SIMPLEX:a is nonbasic\n"
+                            "b is nonbasic\n"
+                            "delta1 = (+ (* 1 a)(* -2 b))\n"
+                            "-inf <= (a = 0) <= inf\n"
+                            "-inf <= (b = 0) <= inf\n"
+                            "-inf <= (delta1 = 0) <= (+ 3 (* -1 epsilon))\n"
+                            "broken variables:\n"
+                            "is being relaxed: false\n"
+                            "is satisfied: true\n"
+                            "EXACT SIMPLEX:a is nonbasic\n"
+                            "b is nonbasic\n"
+                            "delta1 = (+ (* 1 a)(* -2 b)) [(+ (* 1 alpha0))]\n"
+                            "-INF <= (a = 0) <= +INF\n"
+                            "-INF <= (b = 0) <= +INF\n"
+                            "-INF <= (delta1 = 0) <= (+ 3 (* -1 epsilon))\n"
+                            "broken variables:\n"
+                            "is being relaxed: false\n"
+                            "is satisfied: true\n");
 }
 
 TEST(EngineDump, NoVariablesGivesOnlyTheLastThreeLines) {
     const std::vector<std::string> none;
-    const char* const expected =
-        "broken variables:\n"
-        "is being relaxed: false\n"
-        "is satisfied: true\n";
+    const char* const expected = "broken variables:\n"
+                                 "is being relaxed: false\n"
+                                 "is satisfied: true\n";
     FloatSimplex f(none);
     ExactSimplex withAlpha(none, 0);
     ExactSimplex withoutAlpha(none);
@@ -114,32 +111,30 @@ TEST(EngineDump, BrokenMembersFlagsAndBrackets) {
     exact.assertUpper(2, exactBound(Rational(-5, 2), 1));
     exact.setLower(0, exactBound(4, 0));
     exact.assertUpper(0, exactBound(3, 0));
-    EXPECT_EQ(text(exact),
-              "x is nonbasic\n"
-              "s1 = (+ (* 1/3 x))\n"
-              "s2 = (+ (* -2 x))\n"
-              "4 <= (x = 0) <= 3\n"
-              "-INF <= (s1 = 0) <= -1\n"
-              "-INF <= (s2 = 0) <= (+ -5/2 (* 1 epsilon))\n"
-              "broken variables: s1 s2\n"
-              "is being relaxed: true\n"
-              "is satisfied: false\n");
+    EXPECT_EQ(text(exact), "x is nonbasic\n"
+                           "s1 = (+ (* 1/3 x))\n"
+                           "s2 = (+ (* -2 x))\n"
+                           "4 <= (x = 0) <= 3\n"
+                           "-INF <= (s1 = 0) <= -1\n"
+                           "-INF <= (s2 = 0) <= (+ -5/2 (* 1 epsilon))\n"
+                           "broken variables: s1 s2\n"
+                           "is being relaxed: true\n"
+                           "is satisfied: false\n");
 
     FloatSimplex f(names);
     LinearExpr<double> r(&names);
     r.coeffs[0] = 1.0 / 3.0;
     f.addRow(1, r);
     f.assertUpper(1, EpsValue<double>(-1.0, 0.0));
-    EXPECT_EQ(text(f),
-              "x is nonbasic\n"
-              "s1 = (+ (* 0.333333 x))\n"
-              "s2 is nonbasic\n"
-              "-inf <= (x = 0) <= inf\n"
-              "-inf <= (s1 = 0) <= -1\n"
-              "-inf <= (s2 = 0) <= inf\n"
-              "broken variables: s1\n"
-              "is being relaxed: false\n"
-              "is satisfied: true\n");
+    EXPECT_EQ(text(f), "x is nonbasic\n"
+                       "s1 = (+ (* 0.333333 x))\n"
+                       "s2 is nonbasic\n"
+                       "-inf <= (x = 0) <= inf\n"
+                       "-inf <= (s1 = 0) <= -1\n"
+                       "-inf <= (s2 = 0) <= inf\n"
+                       "broken variables: s1\n"
+                       "is being relaxed: false\n"
+                       "is satisfied: true\n");
 }
 
 TEST(EngineDump, ReturnsTheStreamAndLeavesBoolalphaSet) {
@@ -157,4 +152,4 @@ TEST(EngineDump, ReturnsTheStreamAndLeavesBoolalphaSet) {
     EXPECT_TRUE(a.flags() & std::ios_base::boolalpha);
 }
 
-}  // namespace
+} // namespace

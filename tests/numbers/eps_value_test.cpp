@@ -9,19 +9,14 @@
 
 namespace {
 
-template <class T>
-EpsValue<T> ev(long real, long eps) {
-    return EpsValue<T>(T(real), T(eps));
-}
+template <class T> EpsValue<T> ev(long real, long eps) { return EpsValue<T>(T(real), T(eps)); }
 
-template <class T>
-void expectParts(const EpsValue<T>& v, const T& real, const T& eps) {
+template <class T> void expectParts(const EpsValue<T>& v, const T& real, const T& eps) {
     EXPECT_EQ(v.real, real);
     EXPECT_EQ(v.eps, eps);
 }
 
-template <class T>
-class EpsValueBothKinds : public ::testing::Test {};
+template <class T> class EpsValueBothKinds : public ::testing::Test {};
 
 using Kinds = ::testing::Types<double, Rational>;
 TYPED_TEST_SUITE(EpsValueBothKinds, Kinds);
@@ -152,7 +147,8 @@ TEST(EpsValueRational, ArithmeticIsExact) {
     // Ties are found on non-integer parts, and eps decides.
     EXPECT_TRUE((EpsValue<Rational>(Rational(1, 3), Rational(-1, 7)) <
                  EpsValue<Rational>(Rational(1, 3), Rational(-1, 8))));
-    EXPECT_TRUE((EpsValue<Rational>(Rational(-1, 3), 1000) < EpsValue<Rational>(Rational(-1, 4), 0)));
+    EXPECT_TRUE(
+        (EpsValue<Rational>(Rational(-1, 3), 1000) < EpsValue<Rational>(Rational(-1, 4), 0)));
 }
 
-}  // namespace
+} // namespace

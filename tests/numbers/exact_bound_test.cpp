@@ -13,7 +13,7 @@ namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
 
-using Pair = std::optional<std::pair<long, long>>;  // a finite bound (real, eps), or absent
+using Pair = std::optional<std::pair<long, long>>; // a finite bound (real, eps), or absent
 const Pair absent = std::nullopt;
 
 ExactBound finite(const Rational& real, const Rational& eps) {
@@ -22,11 +22,9 @@ ExactBound finite(const Rational& real, const Rational& eps) {
 
 // A bound of either kind built from the same description: the exact kind sets its flag, the
 // float kind puts an infinity of the slot's direction in the real part.
-template <class T>
-struct BoundOf;
+template <class T> struct BoundOf;
 
-template <>
-struct BoundOf<double> {
+template <> struct BoundOf<double> {
     static EpsValue<double> lower(const Pair& p) {
         return p ? EpsValue<double>(p->first, p->second) : EpsValue<double>(-inf, 0);
     }
@@ -35,14 +33,12 @@ struct BoundOf<double> {
     }
 };
 
-template <>
-struct BoundOf<Rational> {
+template <> struct BoundOf<Rational> {
     static ExactBound lower(const Pair& p) { return p ? finite(p->first, p->second) : absentBound; }
     static ExactBound upper(const Pair& p) { return lower(p); }
 };
 
-template <class T>
-class ViolatesBothKinds : public ::testing::Test {};
+template <class T> class ViolatesBothKinds : public ::testing::Test {};
 
 using Kinds = ::testing::Types<double, Rational>;
 TYPED_TEST_SUITE(ViolatesBothKinds, Kinds);
@@ -131,8 +127,18 @@ void expectTruncated(double d, const Rational& q) {
 TEST(ToFloat, TruncatesEachPartTowardZero) {
     Rational large(mpz_class("100000000000000000001"));
     Rational tiny(mpz_class(1), mpz_class(1) << 1100);
-    const Rational cases[] = {Rational(1, 3), Rational(-1, 3), Rational(1, 10), Rational(-1, 10),
-                              Rational(2, 3), Rational(1, 2), 0, -5, large, -large, tiny, -tiny};
+    const Rational cases[] = {Rational(1, 3),
+                              Rational(-1, 3),
+                              Rational(1, 10),
+                              Rational(-1, 10),
+                              Rational(2, 3),
+                              Rational(1, 2),
+                              0,
+                              -5,
+                              large,
+                              -large,
+                              tiny,
+                              -tiny};
     for (const Rational& q : cases) {
         const EpsValue<double> d = toFloat(EpsValue<Rational>(q, -q));
         expectTruncated(d.real, q);
@@ -175,4 +181,4 @@ TEST(ToFloat, FiniteBoundsConvertLikeTheirValueInEitherSlot) {
     }
 }
 
-}  // namespace
+} // namespace

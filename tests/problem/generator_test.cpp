@@ -21,7 +21,7 @@ struct Shape {
 struct ExpectedConstraint {
     long bound;
     bool strict;
-    std::vector<long> coeffs;  // problem variables only
+    std::vector<long> coeffs; // problem variables only
 };
 
 struct Expected {
@@ -208,4 +208,4 @@ TEST(Generate, NoVariablesGivesSlackNamesAndZeroExpressions) {
         EXPECT_EQ(k.expr.coeffs, std::vector<Rational>(3, Rational(0)));
 }
 
-}  // namespace
+} // namespace

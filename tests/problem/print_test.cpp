@@ -10,11 +10,10 @@
 namespace {
 
 class PrintTest : public ::testing::Test {
-protected:
+  protected:
     const std::vector<std::string> names{"a", "b", "c"};
 
-    template <class T>
-    LinearExpr<T> expr(const std::vector<T>& coeffs) const {
+    template <class T> LinearExpr<T> expr(const std::vector<T>& coeffs) const {
         LinearExpr<T> e(&names);
         e.coeffs = coeffs;
         return e;
@@ -25,8 +24,7 @@ protected:
         c.expr = expr<Rational>(coeffs);
         return c;
     }
-    template <class X>
-    static std::string text(const X& x) {
+    template <class X> static std::string text(const X& x) {
         std::ostringstream os;
         os << x;
         return os.str();
@@ -97,7 +95,8 @@ TEST_F(PrintTest, ChainsAndKeepsTheStreamFlags) {
     const auto precision = os.precision();
     os << expr<double>({1.0, 0.0, 0.0}) << '|' << expr<Rational>({0, 2, 0}) << '|'
        << constraint(true, 1, {0, 0, 1}) << '|' << p << true << ' ' << 0.25;
-    EXPECT_EQ(os.str(), "(+ (* 1 a))|(+ (* 2 b))|(< (+ (* 1 c))1)|1 constraint blocks\n{  }\n1 0.25");
+    EXPECT_EQ(os.str(),
+              "(+ (* 1 a))|(+ (* 2 b))|(< (+ (* 1 c))1)|1 constraint blocks\n{  }\n1 0.25");
     EXPECT_EQ(os.flags(), flags);
     EXPECT_EQ(os.precision(), precision);
 }
@@ -116,12 +115,11 @@ TEST_F(PrintTest, ProblemWithThreeBlocks) {
     add(false, -4, {0, 1, 0});
     add(true, 0, {2, 1, 0});
     p.blockSizes = {2, 0, 1};
-    EXPECT_EQ(text(p),
-              "3 constraint blocks\n"
-              "{   (< (+ (* 3 a)(* -2 c))5),\n"
-              "  (<= (+ (* 1 b))-4) }\n"
-              "{  }\n"
-              "{   (< (+ (* 2 a)(* 1 b))0) }\n");
+    EXPECT_EQ(text(p), "3 constraint blocks\n"
+                       "{   (< (+ (* 3 a)(* -2 c))5),\n"
+                       "  (<= (+ (* 1 b))-4) }\n"
+                       "{  }\n"
+                       "{   (< (+ (* 2 a)(* 1 b))0) }\n");
 }
 
 TEST_F(PrintTest, ProblemWithoutConstraints) {
@@ -131,4 +129,4 @@ TEST_F(PrintTest, ProblemWithoutConstraints) {
     EXPECT_EQ(text(p), "0 constraint blocks\n");
 }
 
-}  // namespace
+} // namespace
