@@ -29,36 +29,26 @@ mpz_class hadamardBound(const std::vector<mpz_class>& norms, std::size_t m) {
     return bound;
 }
 
+// v mod p in [0, p); a v smaller than p in size needs no division.
+std::uint32_t residueOfLong(long v, std::uint32_t p) {
+    const long modulus = static_cast<long>(p);
+    const long m = (v < modulus && v > -modulus) ? v : v % modulus;
+    return static_cast<std::uint32_t>(m < 0 ? m + modulus : m);
+}
+
 // q mod p, for a q whose denominator p does not divide.
 std::uint32_t residueOfRational(const Rational& q, std::uint32_t p) {
     mpz_srcptr num = mpq_numref(q.get_mpq_t());
     mpz_srcptr den = mpq_denref(q.get_mpq_t());
     std::uint32_t n;
     if (mpz_fits_slong_p(num)) {
-        const long v = mpz_get_si(num), modulus = static_cast<long>(p);
-        const long m = (v < modulus && v > -modulus) ? v : v % modulus;
-        n = static_cast<std::uint32_t>(m < 0 ? m + modulus : m);
+        n = residueOfLong(mpz_get_si(num), p);
     } else {
         n = residueOf(num, p);
     }
     if (mpz_cmp_ui(den, 1) == 0 || n == 0)
         return n;
     return mulMod(n, inverseMod(residueOf(den, p), p), p);
-}
-
-// Whether every denominator of the basic rows divides d.
-bool denominatorsDivide(const ExactSimplex& e, const std::vector<std::uint32_t>& list,
-                        mpz_srcptr d) {
-    for (std::uint32_t b : list) {
-        for (const Rational& q : e.rows[b].coeffs)
-            if (!mpz_divisible_p(d, mpq_denref(q.get_mpq_t())))
-                return false;
-        if (e.alphaRows)
-            for (const Rational& q : (*e.alphaRows)[b].coeffs)
-                if (!mpz_divisible_p(d, mpq_denref(q.get_mpq_t())))
-                    return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -135,13 +125,11 @@ void ExactRowUpdate::eliminate(ExactSimplex& e, std::uint32_t b, std::uint32_t r
 
 bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
     const std::vector<std::uint32_t> list = basicList(e);
-    if (!denominatorsDivide(e, list, det.get_mpz_t()))
-        return false;
+    const std::uint32_t alphaSlots = e.alphaRows && !slackForm ? e.alphaCount : 0;
     hadamard = hadamardBound(columnNorms, list.size());
     // 64 bits to spare let the basic values be summed in residues too (moveNonbasic).
     const mpz_class roomy = hadamard << valueHeadroom;
     const CrtBasis basis(choosePrimes(roomy, primeLimit, {det, nextDet}), hadamard);
-    const std::uint32_t alphaSlots = e.alphaRows && !slackForm ? e.alphaCount : 0;
     tableau.reset(e.numVars, list, alphaSlots, basis);
     const std::uint32_t primes = tableau.primeCount();
     for (std::uint32_t k = 0; k < primes; ++k)
@@ -149,13 +137,29 @@ bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
     detSign = 1;
     detStale = false;
 
+    // Every denominator must divide D (then no chosen prime divides it); otherwise the rows
+    // are not what the bound was made for, and the tableau is dropped.
+    bool divisible = true;
     const long n = static_cast<long>(list.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) reduction(&& : divisible)
     for (long p = 0; p < n; ++p) {
         const std::uint32_t b = list[p];
+        tableau.clearRow(b);
         auto put = [&](const Rational& q, std::uint32_t s) {
             if (sgn(q) == 0)
                 return;
+            mpq_srcptr z = q.get_mpq_t();
+            const bool integral = mpz_cmp_ui(mpq_denref(z), 1) == 0;
+            if (!integral && !mpz_divisible_p(det.get_mpz_t(), mpq_denref(z))) {
+                divisible = false;
+                return;
+            }
+            if (integral && mpz_fits_slong_p(mpq_numref(z))) {
+                const long v = mpz_get_si(mpq_numref(z));
+                for (std::uint32_t k = 0; k < primes; ++k)
+                    tableau.rowOf(b, k)[s] = residueOfLong(v, basis.primes[k]);
+                return;
+            }
             for (std::uint32_t k = 0; k < primes; ++k)
                 tableau.rowOf(b, k)[s] = residueOfRational(q, basis.primes[k]);
         };
@@ -165,6 +169,8 @@ bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
         for (std::uint32_t k = 0; k < alphaSlots; ++k)
             put((*e.alphaRows)[b].coeffs[k], tableau.nonbasicCount + k);
     }
+    if (!divisible)
+        return false;
     freshRow.assign(e.numVars, 0);
     freshAlpha.assign(e.numVars, 0);
     for (std::uint32_t b : list)

@@ -1,5 +1,7 @@
 #include "simplex/residue_tableau.h"
 
+#include <algorithm>
+
 void ResidueTableau::reset(std::uint32_t numVars, const std::vector<std::uint32_t>& basicList,
                            std::uint32_t alphaSlots, const CrtBasis& basis) {
     crt = basis;
@@ -17,8 +19,16 @@ void ResidueTableau::reset(std::uint32_t numVars, const std::vector<std::uint32_
     for (std::uint32_t j = 0; j < numVars; ++j)
         if (!isBasic[j])
             slot[j] = next++;
-    residues.assign(basicList.size() * static_cast<std::size_t>(primeCount()) * width, 0);
+    const std::size_t count = basicList.size() * static_cast<std::size_t>(primeCount()) * width;
+    if (count != residueCount) {
+        residues.reset(new std::uint32_t[count]);
+        residueCount = count;
+    }
     det.assign(primeCount(), 1);
+}
+
+void ResidueTableau::clearRow(std::uint32_t b) {
+    std::fill(rowOf(b, 0), rowOf(b, 0) + static_cast<std::size_t>(primeCount()) * width, 0u);
 }
 
 bool ResidueTableau::isZero(std::uint32_t b, std::uint32_t s) const {

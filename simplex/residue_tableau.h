@@ -22,34 +22,39 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "numbers/modular.h"
 
 struct ResidueTableau {
-    CrtBasis crt;                        // the primes and the way back to integers
-    std::uint32_t nonbasicCount = 0;     // slots of nonbasic variables
-    std::uint32_t alphaCount = 0;        // slots of multiplier columns, after those
-    std::uint32_t width = 0;             // nonbasicCount + alphaCount
-    std::vector<std::uint32_t> slot;     // by variable: its slot while nonbasic
-    std::vector<std::uint32_t> storage;  // by variable: its storage row while basic
-    std::vector<std::uint32_t> residues; // [storage row][prime][slot]
-    std::vector<std::uint32_t> det;      // delta mod p, by prime
+    CrtBasis crt;                              // the primes and the way back to integers
+    std::uint32_t nonbasicCount = 0;           // slots of nonbasic variables
+    std::uint32_t alphaCount = 0;              // slots of multiplier columns, after those
+    std::uint32_t width = 0;                   // nonbasicCount + alphaCount
+    std::vector<std::uint32_t> slot;           // by variable: its slot while nonbasic
+    std::vector<std::uint32_t> storage;        // by variable: its storage row while basic
+    std::unique_ptr<std::uint32_t[]> residues; // [storage row][prime][slot]
+    std::size_t residueCount = 0;              // words allocated in residues
+    std::vector<std::uint32_t> det;            // delta mod p, by prime
 
     std::uint32_t primeCount() const { return static_cast<std::uint32_t>(crt.primes.size()); }
     // The residues of basic b modulo prime k, one per slot.
     std::uint32_t* rowOf(std::uint32_t b, std::uint32_t k) {
-        return residues.data() + (static_cast<std::size_t>(storage[b]) * primeCount() + k) * width;
+        return residues.get() + (static_cast<std::size_t>(storage[b]) * primeCount() + k) * width;
     }
     const std::uint32_t* rowOf(std::uint32_t b, std::uint32_t k) const {
-        return residues.data() + (static_cast<std::size_t>(storage[b]) * primeCount() + k) * width;
+        return residues.get() + (static_cast<std::size_t>(storage[b]) * primeCount() + k) * width;
     }
 
     // Sizes the storage for the basic variables (in ascending order) and numbers the slots of
-    // the nonbasic ones in ascending order; every residue starts at zero, delta at 1.
+    // the nonbasic ones in ascending order; delta starts at 1, the residues are left unset
+    // for clearRow (so that the thread that fills a row touches its memory first).
     void reset(std::uint32_t numVars, const std::vector<std::uint32_t>& basicList,
                std::uint32_t alphaSlots, const CrtBasis& basis);
 
+    // Every residue of basic b becomes zero.
+    void clearRow(std::uint32_t b);
     // Whether slot s of basic b is zero modulo every prime, that is, zero.
     bool isZero(std::uint32_t b, std::uint32_t s) const;
     // out = the entry of basic b at slot s times delta, as an integer; scratch holds
