@@ -11,6 +11,15 @@
 
 #include "driver/failure.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LRABENCH_SANITIZED_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LRABENCH_SANITIZED_MEMORY 1
+#endif
+
 namespace {
 
 const char* const outOfMemoryLine =
@@ -43,8 +52,9 @@ void allocateTooMuchOnThreadOne() {
 }
 
 TEST(FailureHandlers, GmpAllocationFailureEndsWithTheOutOfMemoryLine) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator reserves address space of its own";
+#if defined(LRABENCH_SANITIZED_MEMORY)
+    GTEST_SKIP()
+        << "the sanitizer's allocator and shadow memory reserve address space of their own";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
