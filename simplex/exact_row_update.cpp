@@ -1,6 +1,7 @@
 #include "simplex/exact_row_update.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +14,15 @@ std::vector<std::uint32_t> basicList(const ExactSimplex& e) {
     for (std::uint32_t b = e.basic.first(); b != e.numVars; b = e.basic.next(b))
         list.push_back(b);
     return list;
+}
+
+// f(b, scratch) for every basic b, the rows cut into static blocks among the threads.
+template <class F> void forEachBasicRow(const ExactSimplex& e, F f) {
+    const std::vector<std::uint32_t> list = basicList(e);
+    const long n = static_cast<long>(list.size());
+#pragma omp parallel for schedule(static)
+    for (long p = 0; p < n; ++p)
+        f(list[p], ExactKind::threadScratch());
 }
 
 // floor(sqrt(product of the m largest squared norms, each taken as at least 1)).
@@ -139,11 +149,8 @@ bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
 
     // Every denominator must divide D (then no chosen prime divides it); otherwise the rows
     // are not what the bound was made for, and the tableau is dropped.
-    bool divisible = true;
-    const long n = static_cast<long>(list.size());
-#pragma omp parallel for schedule(static) reduction(&& : divisible)
-    for (long p = 0; p < n; ++p) {
-        const std::uint32_t b = list[p];
+    std::atomic<bool> divisible = true;
+    forEachBasicRow(e, [&](std::uint32_t b, ExactScratch&) {
         tableau.clearRow(b);
         auto put = [&](const Rational& q, std::uint32_t s) {
             if (sgn(q) == 0)
@@ -151,7 +158,7 @@ bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
             mpq_srcptr z = q.get_mpq_t();
             const bool integral = mpz_cmp_ui(mpq_denref(z), 1) == 0;
             if (!integral && !mpz_divisible_p(det.get_mpz_t(), mpq_denref(z))) {
-                divisible = false;
+                divisible.store(false, std::memory_order_relaxed);
                 return;
             }
             if (integral && mpz_fits_slong_p(mpq_numref(z))) {
@@ -168,8 +175,8 @@ bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
                 put(e.rows[b].coeffs[j], tableau.slot[j]);
         for (std::uint32_t k = 0; k < alphaSlots; ++k)
             put((*e.alphaRows)[b].coeffs[k], tableau.nonbasicCount + k);
-    }
-    if (!divisible)
+    });
+    if (!divisible.load())
         return false;
     freshRow.assign(e.numVars, 0);
     freshAlpha.assign(e.numVars, 0);
@@ -287,17 +294,12 @@ void ExactRowUpdate::settle(ExactSimplex& e) {
     if (!active)
         return;
     readDet(ExactKind::threadScratch());
-    const std::vector<std::uint32_t> list = basicList(e);
-    const long n = static_cast<long>(list.size());
-#pragma omp parallel for schedule(static)
-    for (long p = 0; p < n; ++p) {
-        const std::uint32_t b = list[p];
-        ExactScratch& scratch = ExactKind::threadScratch();
+    forEachBasicRow(e, [&](std::uint32_t b, ExactScratch& scratch) {
         if (!freshRow[b])
             materialiseRow(e, b, scratch);
         if (e.alphaRows && !freshAlpha[b])
             materialiseAlpha(e, b, scratch);
-    }
+    });
     active = false;
 }
 
@@ -360,12 +362,7 @@ void ExactRowUpdate::moveNonbasic(ExactSimplex& e, const std::vector<Move>& move
     }
     readDet(ExactKind::threadScratch());
     const mpz_class realBase = det * realDen, epsBase = det * epsDen;
-    const std::vector<std::uint32_t> list = basicList(e);
-    const long n = static_cast<long>(list.size());
-#pragma omp parallel for schedule(static)
-    for (long p = 0; p < n; ++p) {
-        const std::uint32_t b = list[p];
-        ExactScratch& s = ExactKind::threadScratch();
+    forEachBasicRow(e, [&](std::uint32_t b, ExactScratch& s) {
         if (inResidues) {
             std::vector<std::uint32_t>& sums = s.residues;
             sums.resize(2 * primes);
@@ -403,5 +400,5 @@ void ExactRowUpdate::moveNonbasic(ExactSimplex& e, const std::vector<Move>& move
         };
         put(e.values[b].real, s.sumReal, realBase);
         put(e.values[b].eps, s.sumEps, epsBase);
-    }
+    });
 }
