@@ -231,8 +231,10 @@ set(cannot_use "lrabench-export: cannot use directory '[^']*': ")
 # later blocks can finish first, or within the memory already held.
 fault(alloc_fails_mid_run shut-memory 1 "${oom}" COMMANDS lrabench,lrabench-exact
       STDOUT "((true|false)\n)*" ARGS 1 80 160 10 100)
+# The dumps may stop anywhere, mid-line too: any text (a nested pattern would backtrack
+# without end over megabytes of a cut dump).
 fault(alloc_fails_mid_run_inspect shut-memory 1 "${oom}" COMMANDS lrabench-inspect
-      STDOUT "(.*\n)*" ARGS 1 40 80 10 100)
+      STDOUT ".*" ARGS 1 40 80 10 100)
 fault(limit_below_the_estimate ulimit-v 2
       "{command}: a problem of 0 variables and 9000 constraints needs up to about 22\\.3 GiB of memory, but only [0-9.]+ GiB is free \\(limit: ulimit -v \\(RLIMIT_AS\\)\\). [^\n]*"
       COMMANDS all STDOUT "" ARGS 1 0 9000 9000 5)
