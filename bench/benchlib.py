@@ -346,8 +346,8 @@ def busy_now(seconds=2.0):
 def add_busy_arguments(parser):
     parser.add_argument("--max-busy", type=float, default=0.5, metavar="CORES",
                         help="refuse to start when other processes keep more than this many "
-                        "cores busy, or the 1-minute load average exceeds it by 1 (default "
-                        "0.5)")
+                        "cores busy (default 0.5); the load average, which trails by a "
+                        "minute and counts this script's own runs, is only reported")
     parser.add_argument("--busy-ok", action="store_true",
                         help="start on a busy machine all the same; the measurements taken "
                         "under load are still marked")
@@ -358,8 +358,10 @@ def refuse_if_busy(args, program):
     sample either way, for the report's head."""
     sample = busy_now()
     others = float(sample["other_cores"] or 0)
-    load = float(sample["load_before"] or 0)
-    busy = others > args.max_busy or load > args.max_busy + 1
+    load = float(sample["load_before"] or 0)  # reported, not judged
+    # The load average trails by a minute and counts this script's own last runs, so only
+    # the cores that other processes keep busy now decide; the load is reported beside it.
+    busy = others > args.max_busy
     text = "other processes keep %.2f cores busy, load average %.2f, steal %s%%" % (
         others, load, sample["steal_pct"] or "?")
     if busy and not args.busy_ok:
