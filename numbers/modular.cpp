@@ -3,6 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The word kernels are built for each vector width and chosen at load time where the
+// compiler can (GCC); elsewhere, as under clang, the portable build serves. The arithmetic is
+// on integers, so every variant gives the same words.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MODULAR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define MODULAR_CLONES
+#endif
+
 std::uint32_t inverseMod(std::uint32_t x, std::uint32_t p) {
     // Extended Euclid on (p, x), keeping only the coefficient of x.
     std::int64_t r0 = p, r1 = x, t0 = 0, t1 = 1;
@@ -24,9 +33,9 @@ std::uint32_t residueOf(mpz_srcptr z, std::uint32_t p) {
 
 // The kernels are compiled for several vector widths and the widest one the processor offers
 // is picked at load time; every width computes the same residues.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void
-addMultipleMod(std::uint32_t* __restrict target, const std::uint32_t* __restrict source,
-               std::uint32_t n, std::uint32_t y, std::uint32_t yShoup, std::uint32_t p) {
+MODULAR_CLONES void addMultipleMod(std::uint32_t* __restrict target,
+                                   const std::uint32_t* __restrict source, std::uint32_t n,
+                                   std::uint32_t y, std::uint32_t yShoup, std::uint32_t p) {
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t x = source[i];
         std::uint32_t q =
@@ -38,9 +47,8 @@ addMultipleMod(std::uint32_t* __restrict target, const std::uint32_t* __restrict
     }
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void
-scaleMod(std::uint32_t* __restrict row, std::uint32_t n, std::uint32_t y, std::uint32_t yShoup,
-         std::uint32_t p) {
+MODULAR_CLONES void scaleMod(std::uint32_t* __restrict row, std::uint32_t n, std::uint32_t y,
+                             std::uint32_t yShoup, std::uint32_t p) {
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t x = row[i];
         std::uint32_t q =
