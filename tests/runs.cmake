@@ -228,9 +228,10 @@ set(cannot_use "lrabench-export: cannot use directory '[^']*': ")
 # Memory: GMP's allocations fail mid-run (the address space is shut after the first result
 # line); a limit below the estimated peak refuses the run before anything starts. The run
 # must outlast the shutting and still need memory afterwards: at 40 x 80 the exact engine's
-# later blocks can finish first, or within the memory already held.
+# later blocks can finish first, or within the memory already held, and at 80 x 160 they can on a
+# busy machine; 160 x 320 runs for seconds after its first line.
 fault(alloc_fails_mid_run shut-memory 1 "${oom}" COMMANDS lrabench,lrabench-exact
-      STDOUT "((true|false)\n)*" ARGS 1 80 160 10 100)
+      STDOUT "((true|false)\n)*" ARGS 1 160 320 10 100)
 # The dumps may stop anywhere, mid-line too: any text (a nested pattern would backtrack
 # without end over megabytes of a cut dump).
 fault(alloc_fails_mid_run_inspect shut-memory 1 "${oom}" COMMANDS lrabench-inspect
