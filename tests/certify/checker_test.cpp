@@ -14,28 +14,28 @@ namespace {
 // a + b <= 1, -a <= 0, -b < -1, a - b <= 5. The first three say a + b <= 1, a >= 0 and
 // b > 1: 1*(a + b) + 1*(-a) + 1*(-b) = 0 < 1 + 0 - 1 = 0, a conflict through strictness
 // alone. The first two alone hold at a = 0, b = 1.
-const std::vector<ConstraintSpec> strictConflict = {
+const std::vector<ConstraintRow> strictConflict = {
     {{1, 1}, false, 1}, {{-1, 0}, false, 0}, {{0, -1}, true, -1}, {{1, -1}, false, 5}};
 
 // The same with -b <= -1: 0 <= 0 is no contradiction.
-const std::vector<ConstraintSpec> nonStrict = {
+const std::vector<ConstraintRow> nonStrict = {
     {{1, 1}, false, 1}, {{-1, 0}, false, 0}, {{0, -1}, false, -1}, {{1, -1}, false, 5}};
 
 // a <= 0 and -a <= -1: 0 <= -1 from non-strict constraints.
-const std::vector<ConstraintSpec> negativeSum = {{{1, 0}, false, 0}, {{-1, 0}, false, -1}};
+const std::vector<ConstraintRow> negativeSum = {{{1, 0}, false, 0}, {{-1, 0}, false, -1}};
 
 // a + b <= 2, -a <= 0, -b < -1: the sum 0 < 1 is no contradiction.
-const std::vector<ConstraintSpec> positiveSum = {
+const std::vector<ConstraintRow> positiveSum = {
     {{1, 1}, false, 2}, {{-1, 0}, false, 0}, {{0, -1}, true, -1}};
 
 // a / 2 + b <= 1, -a / 3 <= 0, -b <= -2: coefficients that are not integers. The three
 // conflict with multipliers 1, 3/2, 1: a / 2 - a / 2 + b - b = 0 and 1 + 0 - 2 = -1.
-const std::vector<ConstraintSpec> halves = {
+const std::vector<ConstraintRow> halves = {
     {{Rational(1, 2), 1}, false, 1}, {{Rational(-1, 3), 0}, false, 0}, {{0, -1}, false, -2}};
 
 struct FarkasCase {
     const char* name;
-    const std::vector<ConstraintSpec>* constraints;
+    const std::vector<ConstraintRow>* constraints;
     std::uint32_t asserted;
     FarkasCertificate farkas;
     const char* fault; // part of the reason; "" when the certificate holds
@@ -97,7 +97,7 @@ const FarkasCase farkasCases[] = {
 
 struct ModelCase {
     const char* name;
-    const std::vector<ConstraintSpec>* constraints;
+    const std::vector<ConstraintRow>* constraints;
     std::uint32_t asserted;
     Model model;
     const char* fault;

@@ -24,7 +24,7 @@ bool solve(HybridSolver& solver, const Problem& p, std::uint32_t asserted) {
 
 struct EpsilonCase {
     const char* name;
-    std::vector<ConstraintSpec> constraints; // over the one variable a
+    std::vector<ConstraintRow> constraints; // over the one variable a
     std::uint32_t asserted;
     EpsValue<Rational> a;
     Rational epsilon;
@@ -55,8 +55,8 @@ TEST(ChooseEpsilon, LargestPowerOfOneHalfThatWorks) {
         Problem p = blankProblem(1, static_cast<std::uint32_t>(c.constraints.size()));
         setConstraints(p, c.constraints);
         std::vector<EpsValue<Rational>> lhs;
-        for (const ConstraintSpec& spec : c.constraints)
-            lhs.push_back(spec.coeffs[0] * c.a);
+        for (const ConstraintRow& row : c.constraints)
+            lhs.push_back(row.coeffs[0] * c.a);
         EXPECT_EQ(chooseEpsilon(p, c.asserted, lhs), c.epsilon);
     }
 }

@@ -14,7 +14,7 @@
 
 #include "problem/problem.h"
 
-struct ConstraintSpec {
+struct ConstraintRow {
     std::vector<Rational> coeffs; // of the problem variables a, b, ...; the rest are zero
     bool strict;                  // expr < bound, or expr <= bound
     Rational bound;
@@ -24,7 +24,7 @@ inline Problem blankProblem(std::uint32_t numVars, std::uint32_t numConstraints)
     return generate(numVars, numConstraints, 1, 1);
 }
 
-inline void setConstraints(Problem& p, const std::vector<ConstraintSpec>& specs) {
+inline void setConstraints(Problem& p, const std::vector<ConstraintRow>& specs) {
     for (std::size_t k = 0; k < specs.size(); ++k) {
         Constraint& c = p.constraints[k];
         for (std::uint32_t j = 0; j < p.numVars; ++j)
