@@ -4,9 +4,8 @@
 //   region   an empty OpenMP parallel region with the default team, opened back to back
 //            (every pivot opens one);
 //   sweep    the row update of one pivot without the region: every basic row of a tableau
-//            of the rung's shape swept by each kernel variant on this thread, with a third
-//            of the columns selected as nonbasic (the scalar variant walks their list, one
-//            entry at a time, as the update did before it had vector variants);
+//            of the rung's shape (its nonbasic columns contiguous, as the engine lays them
+//            out) swept by each kernel variant on this thread;
 //   check    the float check of `lrabench 1 V 2V 1 100` (the same problem and the same
 //            pivots as its FLOAT line): seconds, pivots and microseconds a pivot.
 // numVars defaults to 40 80 120; each rung has 2 * numVars constraints, range 100. Team size
@@ -51,20 +50,15 @@ double regionMicroseconds(int count) {
     return best;
 }
 
-// A tableau of the rung's shape: rows x width entries, a third of the columns selected.
+// A tableau of the rung's shape: rows x width entries, the width of the nonbasic columns.
 struct SweepData {
     std::vector<std::vector<double>> tableau;
     std::vector<double> source;
-    std::vector<unsigned char> columns;
-    std::vector<std::uint32_t> list; // the selected columns, ascending
     SweepData(std::uint32_t rows, std::uint32_t width)
-        : tableau(rows, std::vector<double>(width)), source(width), columns(width) {
+        : tableau(rows, std::vector<double>(width)), source(width) {
         std::srand(2);
         for (std::uint32_t j = 0; j < width; ++j) {
             source[j] = static_cast<double>(std::rand() % 199 - 99) / 7.0;
-            columns[j] = std::rand() % 3 == 0 ? 1 : 0;
-            if (columns[j])
-                list.push_back(j);
             for (auto& row : tableau)
                 row[j] = static_cast<double>(std::rand() % 199 - 99) / 3.0;
         }
@@ -125,17 +119,16 @@ int main(int argc, char** argv) {
     std::cout << "region: " << region << " us per empty parallel region" << std::endl;
     const auto kernels = supportedFloatRowKernels();
     for (std::uint32_t v : sizes) {
-        const std::uint32_t c = 2 * v, width = v + c;
+        const std::uint32_t c = 2 * v;
         std::cout << v << " x " << c << ":" << std::endl;
-        SweepData data(c, width);
+        SweepData data(c, v);
         const auto shape =
-            " us for " + std::to_string(c) + " rows of " + std::to_string(width) + " on one thread";
-        const PivotColumns columns{&data.list, data.columns.data()};
+            " us for " + std::to_string(c) + " rows of " + std::to_string(v) + " on one thread";
         for (const FloatRowKernel& kernel : kernels)
             std::cout << "  sweep " << kernel.name << ": "
                       << sweepMicroseconds(data,
                                            [&](double* row, double y, const SweepData& d) {
-                                               kernel.addMultiple(row, y, d.source.data(), columns);
+                                               kernel.addMultiple(row, y, d.source.data(), v);
                                            })
                       << shape << std::endl;
         const CheckFigures check = floatCheck(v, c);

@@ -52,11 +52,16 @@ template <class Kind> void Simplex<Kind>::assertUpper(std::uint32_t x, const Bou
 // x itself enters `broken`, so the next check sees work to do and drops it without a pivot.
 template <class Kind> void Simplex<Kind>::update(std::uint32_t x, const Value& v) {
     broken.insert(x);
-    Value delta = v - values[x];
+    shiftBasicValues(numVars, x, v - values[x]);
+    values[x] = v;
+}
+
+template <class Kind>
+void Simplex<Kind>::shiftBasicValues(std::uint32_t skip, std::uint32_t j, const Value& d) {
     typename Kind::Scratch& scratch = Kind::threadScratch();
     for (std::uint32_t b = basic.first(); b != numVars; b = basic.next(b))
-        shiftValueBy(b, coefficient(b, x), delta, scratch);
-    values[x] = v;
+        if (b != skip)
+            shiftValueBy(b, coefficient(b, j), d, scratch);
 }
 
 template <class Kind> void Simplex<Kind>::shiftValue(std::uint32_t b, const Value& d) {

@@ -56,20 +56,15 @@ template <class Kind> bool Simplex<Kind>::check() {
     return satisfied;
 }
 
-// theta = (v - values[i]) / a, part by part; values[i] = v; every other basic k moves by
-// rows[k][j] * theta; then the exchange, and j moves by theta.
+// theta = (v - values[i]) / a, part by part; values[i] = v; the exchange, in which every
+// other basic k moves by rows[k][j] * theta; then j moves by theta.
 template <class Kind>
 void Simplex<Kind>::pivotAndUpdate(std::uint32_t i, std::uint32_t j, const Value& v) {
     const Number& a = coefficient(i, j);
     Value theta = (v - values[i]) / a;
     values[i] = v;
     broken.erase(i);
-    typename Kind::Scratch& scratch = Kind::threadScratch();
-    for (std::uint32_t k = basic.first(); k != numVars; k = basic.next(k)) {
-        if (k != i)
-            shiftValueBy(k, coefficient(k, j), theta, scratch);
-    }
-    pivot(i, j);
+    exchange(i, j, &theta);
     shiftValue(j, theta);
     ++pivotUpdateCount;
 }

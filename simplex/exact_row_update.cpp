@@ -90,7 +90,10 @@ void ExactRowUpdate::addRow(ExactSimplex& e, std::uint32_t i, const Row& expr) {
     e.rows[i].names = expr.names;
 }
 
-void ExactRowUpdate::enter(ExactSimplex& e, std::uint32_t r, std::uint32_t c) {
+void ExactRowUpdate::enter(ExactSimplex& e, std::uint32_t r, std::uint32_t c,
+                           const EpsValue<Rational>* theta) {
+    if (theta)
+        e.shiftBasicValues(r, c, *theta);
     if (known && active && tableau.enter(r, c)) {
         freshRow[c] = freshAlpha[c] = 0;
         detStale = true;
@@ -124,9 +127,10 @@ void ExactRowUpdate::enter(ExactSimplex& e, std::uint32_t r, std::uint32_t c) {
 }
 
 void ExactRowUpdate::eliminate(ExactSimplex& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
-                               const PivotColumns& nonbasic, ExactScratch& scratch) {
+                               const PivotColumns& nonbasic, const EpsValue<Rational>*,
+                               ExactScratch& scratch) {
     if (!active) {
-        TextbookRowUpdate<ExactKind>().eliminate(e, b, r, c, nonbasic, scratch);
+        TextbookRowUpdate<ExactKind>().eliminate(e, b, r, c, nonbasic, nullptr, scratch);
         return;
     }
     if (tableau.eliminate(b, r, c))

@@ -65,11 +65,14 @@ struct ExactRowUpdate {
 
     // rows[i] becomes expr; M gains its equation.
     void addRow(Simplex<ExactKind>& e, std::uint32_t i, const Row& expr);
-    // The pivot's first step on the calling thread, before the sets change.
-    void enter(Simplex<ExactKind>& e, std::uint32_t r, std::uint32_t c);
+    // The pivot's first step on the calling thread, before the sets change; a value step
+    // theta moves the basic values here, reading the rows as rationals.
+    void enter(Simplex<ExactKind>& e, std::uint32_t r, std::uint32_t c,
+               const EpsValue<Rational>* theta);
     // Basic row b no longer mentions c (inside the parallel region, after the exchange).
     void eliminate(Simplex<ExactKind>& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
-                   const PivotColumns& nonbasic, ExactScratch& scratch);
+                   const PivotColumns& nonbasic, const EpsValue<Rational>* theta,
+                   ExactScratch& scratch);
 
     // rows[b][j], computed if need be (on the thread that owns the engine).
     const Rational& entry(const Simplex<ExactKind>& e, std::uint32_t b, std::uint32_t j) const;

@@ -2,7 +2,8 @@
 // with its way of saying "absent", the zero and sign tests, the few arithmetic steps whose
 // exact form matters, and the row-update type that holds the tableau's coefficients during
 // a pivot. The float kind computes every step as written, in plain IEEE double arithmetic
-// (separate multiply and add, one division for a reciprocal), on `rows` themselves; the exact
+// (separate multiply and add, one division for a reciprocal), on rows laid out by slot
+// (float_row_update.h); the exact
 // kind works in place on GMP rationals, skips a product whose factor is exactly zero (the
 // identical result without the work), and pivots on residues (exact_row_update.h).
 #pragma once
@@ -13,7 +14,7 @@
 
 #include "numbers/exact_bound.h"
 #include "simplex/exact_row_update.h"
-#include "simplex/float_row_kernel.h"
+#include "simplex/float_row_update.h"
 #include "simplex/pivot_columns.h"
 #include "simplex/textbook_row_update.h"
 
@@ -21,7 +22,7 @@ struct FloatKind {
     using Number = double;
     using Value = EpsValue<double>;
     using Bound = EpsValue<double>; // absent bounds are (-inf, 0) and (+inf, 0)
-    struct Scratch {};              // per-thread temporaries of the row update
+    using Scratch = FloatScratch;
     static Scratch& threadScratch() {
         static Scratch none;
         return none;
@@ -64,14 +65,7 @@ struct FloatKind {
     static void addProduct(double& acc, double y, double x, Scratch&) { acc = acc + y * x; }
     static void setZero(double& x) { x = 0.0; }
 
-    // target[j] = target[j] + y * source[j] at the nonbasic columns, by the row kernel
-    // (float_row_kernel.h).
-    static void addMultiple(double* target, double y, const double* source,
-                            const PivotColumns& columns, Scratch&) {
-        addMultipleAt(target, y, source, columns);
-    }
-
-    using RowUpdate = TextbookRowUpdate<FloatKind>;
+    using RowUpdate = FloatRowUpdate;
 };
 
 struct ExactKind {

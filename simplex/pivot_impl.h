@@ -4,7 +4,10 @@
 // region to no longer mention c:
 //     rows[b][j] <- rows[b][j] + y * rows[c][j]   for nonbasic j,
 // and alphaRows the same way. The kind's row-update type carries out both steps on the form
-// it holds the rows in (the numbers themselves, or their residues). The list of basic
+// it holds the rows in (the numbers themselves, or their residues). A pivot of the check
+// loop also moves every basic value by its row's coefficient of c before the pivot; the row
+// update does that where it reads that coefficient: on the thread that rewrites the row, or
+// before the region. The list of basic
 // variables is cut by position into equal contiguous blocks, one per thread (the block rule
 // of a static schedule), so each row is written by exactly one thread and the result does
 // not depend on the thread count. The lists of basic and nonbasic variables are engine
@@ -24,6 +27,7 @@ template <class Kind> struct RowUpdateTask {
     std::uint32_t column;                        // the entering variable c
     const std::vector<std::uint32_t>* basicList; // basic variables after the exchange, ascending
     PivotColumns nonbasic;                       // nonbasic variables after it
+    const typename Kind::Value* theta;           // the step of the values, or null
 };
 
 // Positions [begin, end) of list p of n entries for thread t of T: q = ceil(n / T).
@@ -51,14 +55,16 @@ template <class Kind> void updateBasicRows(const RowUpdateTask<Kind>* task) {
     for (std::size_t p = begin; p < end; ++p) {
         std::uint32_t b = list[p];
         if (b != task->column)
-            e.rowUpdate.eliminate(e, b, task->leaving, task->column, task->nonbasic, scratch);
+            e.rowUpdate.eliminate(e, b, task->leaving, task->column, task->nonbasic, task->theta,
+                                  scratch);
     }
 }
 
 } // namespace simplex_detail
 
-template <class Kind> void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c) {
-    rowUpdate.enter(*this, r, c);
+template <class Kind>
+void Simplex<Kind>::exchange(std::uint32_t r, std::uint32_t c, const Value* theta) {
+    rowUpdate.enter(*this, r, c, theta);
 
     basic.insert(c);
     nonbasic.erase(c);
@@ -70,8 +76,8 @@ template <class Kind> void Simplex<Kind>::pivot(std::uint32_t r, std::uint32_t c
     for (std::uint32_t i = 0; i < numVars; ++i)
         (basic.contains(i) ? basicList : nonbasicList).push_back(i);
 
-    simplex_detail::RowUpdateTask<Kind> task{this, r, c, &basicList,
-                                             PivotColumns{&nonbasicList, nonbasic.flags.get()}};
+    simplex_detail::RowUpdateTask<Kind> task{
+        this, r, c, &basicList, PivotColumns{&nonbasicList, nonbasic.flags.get()}, theta};
 #pragma omp parallel
     simplex_detail::updateBasicRows(&task);
 

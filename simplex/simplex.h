@@ -81,6 +81,8 @@ template <class Kind> struct Simplex {
     void assertUpper(std::uint32_t x, const Bound& b);
     // Move nonbasic x to v; every basic value follows its row.
     void update(std::uint32_t x, const Value& v);
+    // Every basic b other than skip moves by rows[b][j] * d, as the rows read now.
+    void shiftBasicValues(std::uint32_t skip, std::uint32_t j, const Value& d);
     // values[b] += d, then refreshBroken(b).
     void shiftValue(std::uint32_t b, const Value& d);
     // values[b] += c * d, part by part, then refreshBroken(b).
@@ -97,7 +99,10 @@ template <class Kind> struct Simplex {
     void pivotAndUpdate(std::uint32_t i, std::uint32_t j, const Value& v);
 
     // pivot: basic r leaves, nonbasic c enters; rows[r][c] != 0. Moves no value.
-    void pivot(std::uint32_t r, std::uint32_t c);
+    void pivot(std::uint32_t r, std::uint32_t c) { exchange(r, c, nullptr); }
+    // The same; with theta, every basic b other than r and c also moves by rows[b][c] * theta
+    // (the coefficient before the pivot), wherever the row update has that row at hand.
+    void exchange(std::uint32_t r, std::uint32_t c, const Value* theta);
 
     // basis: the codes of the current basis, one per variable.
     std::vector<BasisStatus> getBasis() const;

@@ -2,7 +2,8 @@
 // and `alphaRows`, and a pivot rewrites them in place with the kind's own arithmetic,
 //     x = 1 / a,   rows[c][k] = (-rows[r][k]) * x,   rows[c][r] = x,   rows[c][c] = 0,
 //     rows[b][j] = rows[b][j] + y * rows[c][j]   for nonbasic j, with y = rows[b][c],
-// and the multiplier rows alike. Every read is a plain read of `rows`.
+// and the multiplier rows alike. Every read is a plain read of `rows`; a value step theta
+// moves each basic b by rows[b][c] * theta in its own elimination, before the row changes.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,8 @@ template <class Kind> struct TextbookRowUpdate {
     }
 
     // The new row of c from the row of r, on the calling thread, before the sets change.
-    void enter(Simplex<Kind>& e, std::uint32_t r, std::uint32_t c) const {
+    void enter(Simplex<Kind>& e, std::uint32_t r, std::uint32_t c,
+               const typename Kind::Value* = nullptr) const {
         Number x;
         Kind::reciprocal(x, e.rows[r].coeffs[c]);
         const Number* rowR = e.rows[r].coeffs.data();
@@ -35,30 +37,44 @@ template <class Kind> struct TextbookRowUpdate {
             Kind::negatedProduct(rowC[k], rowR[k], x);
         rowC[r] = x;
         Kind::setZero(rowC[c]);
-        if (e.alphaRows && e.alphaCount != 0) {
-            const Number* alphaR = (*e.alphaRows)[r].coeffs.data();
-            Number* alphaC = (*e.alphaRows)[c].coeffs.data();
-            for (std::uint32_t k = 0; k < e.alphaCount; ++k)
-                Kind::negatedProduct(alphaC[k], alphaR[k], x);
-        }
+        enterAlpha(e, r, c, x);
+    }
+
+    // The multiplier row of c from that of r, with x = 1 / rows[r][c].
+    static void enterAlpha(Simplex<Kind>& e, std::uint32_t r, std::uint32_t c, const Number& x) {
+        if (!e.alphaRows || e.alphaCount == 0)
+            return;
+        const Number* alphaR = (*e.alphaRows)[r].coeffs.data();
+        Number* alphaC = (*e.alphaRows)[c].coeffs.data();
+        for (std::uint32_t k = 0; k < e.alphaCount; ++k)
+            Kind::negatedProduct(alphaC[k], alphaR[k], x);
     }
 
     // Basic row b no longer mentions c; nonbasic holds the columns after the exchange. A row
     // with y = 0 stays exactly as it was.
     void eliminate(Simplex<Kind>& e, std::uint32_t b, std::uint32_t, std::uint32_t c,
-                   const PivotColumns& nonbasic, typename Kind::Scratch& scratch) const {
+                   const PivotColumns& nonbasic, const typename Kind::Value* theta,
+                   typename Kind::Scratch& scratch) const {
         Number* rowB = e.rows[b].coeffs.data();
         const Number& y = rowB[c];
+        if (theta)
+            e.shiftValueBy(b, y, *theta, scratch);
         if (Kind::isZero(y))
             return;
         Kind::addMultiple(rowB, y, e.rows[c].coeffs.data(), nonbasic, scratch);
-        if (e.alphaRows && e.alphaCount != 0) {
-            Number* alphaB = (*e.alphaRows)[b].coeffs.data();
-            const Number* alphaC = (*e.alphaRows)[c].coeffs.data();
-            for (std::uint32_t k = 0; k < e.alphaCount; ++k)
-                Kind::addProduct(alphaB[k], y, alphaC[k], scratch);
-        }
+        eliminateAlpha(e, b, c, y, scratch);
         Kind::setZero(rowB[c]);
+    }
+
+    // alphaRows[b] += y * alphaRows[c], for the y = rows[b][c] != 0 of the pivot.
+    static void eliminateAlpha(Simplex<Kind>& e, std::uint32_t b, std::uint32_t c, const Number& y,
+                               typename Kind::Scratch& scratch) {
+        if (!e.alphaRows || e.alphaCount == 0)
+            return;
+        Number* alphaB = (*e.alphaRows)[b].coeffs.data();
+        const Number* alphaC = (*e.alphaRows)[c].coeffs.data();
+        for (std::uint32_t k = 0; k < e.alphaCount; ++k)
+            Kind::addProduct(alphaB[k], y, alphaC[k], scratch);
     }
 
     const Number& entry(const Simplex<Kind>& e, std::uint32_t b, std::uint32_t j) const {

@@ -87,10 +87,9 @@ struct Lcg {
     }
 };
 
-// Every variant on windows of every length up to a few vector widths past a full group,
-// starting at every alignment, with none, some or all of the window's columns selected and
-// operands drawn from the specials; unselected entries, inside the window and around it,
-// must keep their bits.
+// Every variant on stretches of every length up to a few vector widths past a full group,
+// starting at every alignment, with operands drawn from the specials; the entries around
+// the stretch must keep their bits.
 TEST(FloatRowKernel, EveryVariantFollowsTheScalarRuleBitForBit) {
     const auto kernels = supportedFloatRowKernels();
     ASSERT_FALSE(kernels.empty());
@@ -99,33 +98,24 @@ TEST(FloatRowKernel, EveryVariantFollowsTheScalarRuleBitForBit) {
     for (const FloatRowKernel& kernel : kernels) {
         SCOPED_TRACE(kernel.name);
         for (std::uint32_t count = 0; count <= 35; ++count)
-            for (std::uint32_t offset = 0; offset < 4; ++offset)
-                for (std::uint32_t density : {1u, 2u, 4u}) { // quarters of the window selected
-                    const std::uint32_t size = count + offset + 2;
-                    std::vector<double> target(size), source(size);
-                    std::vector<unsigned char> columns(size);
-                    std::vector<std::uint32_t> list;
-                    for (std::uint32_t k = 0; k < size; ++k) {
-                        target[k] = rng.value();
-                        source[k] = rng.value();
-                        const bool inside = k >= offset && k < offset + count;
-                        if (inside && rng.next() % 4 < density) {
-                            columns[k] = 1;
-                            list.push_back(k);
-                        }
-                    }
-                    const double y = rng.value();
-                    const std::vector<double> before = target;
-                    kernel.addMultiple(target.data(), y, source.data(),
-                                       PivotColumns{&list, columns.data()});
-                    for (std::uint32_t k = 0; k < size; ++k) {
-                        const double expected =
-                            columns[k] ? updated(before[k], y, source[k]) : before[k];
-                        ASSERT_EQ(bitsOf(target[k]), bitsOf(expected))
-                            << "count " << count << " offset " << offset << " entry " << k << ": "
-                            << before[k] << " + " << y << " * " << source[k];
-                    }
+            for (std::uint32_t offset = 0; offset < 4; ++offset) {
+                const std::uint32_t size = count + offset + 9;
+                std::vector<double> target(size), source(size);
+                for (std::uint32_t k = 0; k < size; ++k) {
+                    target[k] = rng.value();
+                    source[k] = rng.value();
                 }
+                const double y = rng.value();
+                const std::vector<double> before = target;
+                kernel.addMultiple(target.data() + offset, y, source.data() + offset, count);
+                for (std::uint32_t k = 0; k < size; ++k) {
+                    const bool inside = k >= offset && k < offset + count;
+                    const double expected = inside ? updated(before[k], y, source[k]) : before[k];
+                    ASSERT_EQ(bitsOf(target[k]), bitsOf(expected))
+                        << "count " << count << " offset " << offset << " entry " << k << ": "
+                        << before[k] << " + " << y << " * " << source[k];
+                }
+            }
     }
 }
 
@@ -149,12 +139,7 @@ TEST(FloatRowKernel, TheFirstOperandsNaNSurvives) {
             SCOPED_TRACE(std::string(kernel.name) + ": " + c.name);
             for (std::uint32_t count : {1u, 8u, 13u}) { // tail only, a full group, both
                 std::vector<double> target(count, c.target), source(count, c.source);
-                std::vector<unsigned char> columns(count, 1);
-                std::vector<std::uint32_t> list;
-                for (std::uint32_t k = 0; k < count; ++k)
-                    list.push_back(k);
-                kernel.addMultiple(target.data(), c.y, source.data(),
-                                   PivotColumns{&list, columns.data()});
+                kernel.addMultiple(target.data(), c.y, source.data(), count);
                 for (double t : target) {
                     EXPECT_TRUE(std::isnan(t));
                     EXPECT_EQ(std::signbit(t), c.negativeResult) << count;
@@ -163,18 +148,29 @@ TEST(FloatRowKernel, TheFirstOperandsNaNSurvives) {
         }
 }
 
-// The rows a float pivot(r, c) must leave, from the rows before it: every basic b other than
-// c with y = rows[b][c] != 0 takes the rule at the nonbasic columns and +0.0 at c; row c is
-// the engine's own; every other entry of every row keeps its bits.
+// The basic rows a float pivot(r, c) must leave, from the basic rows before it (by
+// variable): row c is (-rows[r][k]) * x with x = 1 / rows[r][c], then x at r and +0.0 at c;
+// every other basic b with y = rows[b][c] != 0 takes the rule at the nonbasic columns and
+// +0.0 at c; every other entry keeps its bits. A NaN pivot (which the check loop never
+// picks) leaves row c to the engine. Nonbasic rows are not compared: the engine
+// does not keep them.
 std::vector<std::vector<double>> expectedRows(const FloatSimplex& e,
                                               const std::vector<std::vector<double>>& before,
-                                              std::uint32_t c) {
+                                              std::uint32_t r, std::uint32_t c) {
     std::vector<std::vector<double>> rows = before;
-    rows[c] = e.rows[c].coeffs;
+    const double x = 1.0 / before[r][c];
+    if (std::isnan(x)) { // which of two NaNs a product keeps is the compiler's choice here
+        rows[c] = e.row(c).coeffs;
+    } else {
+        for (std::uint32_t k = 0; k < e.numVars; ++k)
+            rows[c][k] = product(-before[r][k], x);
+        rows[c][r] = x;
+        rows[c][c] = 0.0;
+    }
     for (std::uint32_t b = 0; b < e.numVars; ++b) {
-        const double y = before[b][c];
-        if (!e.isBasic(b) || b == c || y == 0.0)
+        if (!e.isBasic(b) || b == c || before[b][c] == 0.0)
             continue;
+        const double y = before[b][c];
         for (std::uint32_t j = 0; j < e.numVars; ++j)
             if (e.isNonbasic(j))
                 rows[b][j] = updated(before[b][j], y, rows[c][j]);
@@ -211,28 +207,34 @@ Tally pivotAndCompare(std::uint32_t vars, std::uint32_t constraints, std::int32_
         const std::uint32_t r = basics[rng.next() % basics.size()];
         std::vector<std::uint32_t> candidates;
         for (std::uint32_t j = 0; j < e.numVars; ++j)
-            if (e.isNonbasic(j) && e.rows[r].coeffs[j] != 0.0)
+            if (e.isNonbasic(j) && e.coefficient(r, j) != 0.0)
                 candidates.push_back(j);
         if (candidates.empty())
             continue;
         const std::uint32_t c = candidates[rng.next() % candidates.size()];
-        std::vector<std::vector<double>> before;
-        for (const auto& row : e.rows)
-            before.push_back(row.coeffs);
+        std::vector<std::vector<double>> before(e.numVars);
+        for (std::uint32_t b = 0; b < e.numVars; ++b)
+            if (e.isBasic(b))
+                before[b] = e.row(b).coeffs;
+        before[c].assign(e.numVars, 0.0);
         e.pivot(r, c);
         ++tally.pivots;
-        const auto expected = expectedRows(e, before, c);
-        for (std::uint32_t b = 0; b < e.numVars; ++b)
+        const auto expected = expectedRows(e, before, r, c);
+        for (std::uint32_t b = 0; b < e.numVars; ++b) {
+            if (!e.isBasic(b))
+                continue;
+            const std::vector<double>& row = e.row(b).coeffs;
             for (std::uint32_t j = 0; j < e.numVars; ++j) {
-                const double got = e.rows[b].coeffs[j];
+                const double got = row[j];
                 EXPECT_EQ(bitsOf(got), bitsOf(expected[b][j]))
                     << "pivot " << step << " (" << r << ", " << c << ") row " << b << " column "
                     << j << ": " << got << " for " << expected[b][j];
-                if (e.isBasic(b) && !std::isfinite(got))
+                if (!std::isfinite(got))
                     ++tally.nonFinite;
-                if (e.isBasic(b) && got == 0.0 && std::signbit(got))
+                if (got == 0.0 && std::signbit(got))
                     ++tally.negativeZeros;
             }
+        }
         if (testing::Test::HasFailure())
             break;
     }

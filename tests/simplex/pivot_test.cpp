@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 #include "problem/problem.h"
@@ -67,9 +68,12 @@ TYPED_TEST(Pivot, WorkedExample) {
         EXPECT_EQ(Ops::exact(e.currentValue(v)), values[v]) << v;
         EXPECT_EQ(e.isBroken(v), broken[v]) << v;
     }
-    // the old row of s3 is left as it was
-    for (std::uint32_t k = 0; k < 6; ++k)
-        EXPECT_TRUE(identical(e.row(3).coeffs[k], s3Row[k])) << k;
+    // the old row of s3 is left as it was where rows are kept by variable; the float engine
+    // keeps only basic rows (nothing reads a nonbasic one)
+    if constexpr (!std::is_same_v<TypeParam, FloatKind>) {
+        for (std::uint32_t k = 0; k < 6; ++k)
+            EXPECT_TRUE(identical(e.row(3).coeffs[k], s3Row[k])) << k;
+    }
     EXPECT_TRUE(tableauInvariants(e));
     EXPECT_TRUE(alphaInvariant(e, constraints, 3));
 }

@@ -1,0 +1,109 @@
+#include "simplex/float_row_update.h"
+
+#include <utility>
+
+#include "simplex/float_row_kernel.h"
+#include "simplex/simplex.h"
+#include "simplex/textbook_row_update.h"
+
+namespace {
+
+constexpr std::uint32_t lineDoubles = 8; // doubles in a 64-byte cache line
+
+} // namespace
+
+// Every variable nonbasic, in the slot of its own index; every entry +0.0.
+void FloatRowUpdate::layOut(const FloatSimplex& e) {
+    const std::uint32_t n = e.numVars;
+    stride = (n + lineDoubles - 1) / lineDoubles * lineDoubles;
+    storage.assign(static_cast<std::size_t>(n) * stride + lineDoubles, 0.0);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+    const std::uintptr_t misalignment = address % (lineDoubles * sizeof(double));
+    cells =
+        storage.data() +
+        (misalignment == 0 ? 0 : (lineDoubles * sizeof(double) - misalignment) / sizeof(double));
+    slotOf.resize(n);
+    variableAt.resize(n);
+    for (std::uint32_t j = 0; j < n; ++j)
+        slotOf[j] = variableAt[j] = j;
+    nonbasicSlots = n;
+}
+
+void FloatRowUpdate::tradeSlots(std::uint32_t numVars, std::uint32_t u, std::uint32_t v) {
+    const std::uint32_t su = slotOf[u], sv = slotOf[v];
+    for (std::uint32_t b = 0; b < numVars; ++b) {
+        double* row = cells + static_cast<std::size_t>(b) * stride;
+        std::swap(row[su], row[sv]);
+    }
+    slotOf[u] = sv;
+    slotOf[v] = su;
+    variableAt[su] = v;
+    variableAt[sv] = u;
+}
+
+void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
+    if (stride == 0)
+        layOut(e);
+    double* row = cells + static_cast<std::size_t>(i) * stride;
+    for (std::uint32_t j = 0; j < e.numVars; ++j)
+        row[slotOf[j]] = expr.coeffs[j];
+    e.rows[i].names = expr.names;
+    if (slotOf[i] < nonbasicSlots) {
+        tradeSlots(e.numVars, i, variableAt[nonbasicSlots - 1]);
+        --nonbasicSlots;
+    }
+}
+
+void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c,
+                           const EpsValue<double>*) {
+    const std::uint32_t q = slotOf[c], s = slotOf[r];
+    const double* rowR = cells + static_cast<std::size_t>(r) * stride;
+    double* rowC = cells + static_cast<std::size_t>(c) * stride;
+    double x;
+    FloatKind::reciprocal(x, rowR[q]);
+    for (std::uint32_t k = 0; k < e.numVars; ++k)
+        FloatKind::negatedProduct(rowC[k], rowR[k], x);
+    slotOf[r] = q;
+    slotOf[c] = s;
+    variableAt[q] = r;
+    variableAt[s] = c;
+    rowC[q] = x;
+    FloatKind::setZero(rowC[s]);
+    TextbookRowUpdate<FloatKind>::enterAlpha(e, r, c, x);
+}
+
+void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
+                               const PivotColumns&, const EpsValue<double>* theta,
+                               FloatScratch& scratch) {
+    const std::uint32_t q = slotOf[r], s = slotOf[c];
+    double* row = cells + static_cast<std::size_t>(b) * stride;
+    const double y = row[q];
+    if (theta)
+        e.shiftValueBy(b, y, *theta, scratch);
+    if (FloatKind::isZero(y)) {
+        std::swap(row[q], row[s]);
+        return;
+    }
+    row[q] = row[s];
+    addMultipleAt(row, y, cells + static_cast<std::size_t>(c) * stride, nonbasicSlots);
+    TextbookRowUpdate<FloatKind>::eliminateAlpha(e, b, c, y, scratch);
+    FloatKind::setZero(row[s]);
+}
+
+const FloatRowUpdate::Row& FloatRowUpdate::row(const FloatSimplex& e, std::uint32_t i) const {
+    if (stride != 0) {
+        const double* cellsOfI = cells + static_cast<std::size_t>(i) * stride;
+        std::vector<double>& out = e.rows[i].coeffs;
+        for (std::uint32_t j = 0; j < e.numVars; ++j)
+            out[j] = cellsOfI[slotOf[j]];
+    }
+    return e.rows[i];
+}
+
+const FloatRowUpdate::Row& FloatRowUpdate::alphaRow(const FloatSimplex& e, std::uint32_t i) const {
+    return (*e.alphaRows)[i];
+}
+
+void FloatRowUpdate::moveNonbasic(FloatSimplex& e, const std::vector<Move>& moves) const {
+    TextbookRowUpdate<FloatKind>().moveNonbasic(e, moves);
+}

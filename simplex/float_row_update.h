@@ -1,0 +1,76 @@
+// The float engine's row update: the rows live in one matrix whose columns are laid out by
+// slot, not by variable, so that the nonbasic columns are always the first slots and a
+// pivot's row update is one contiguous sweep.
+//
+// Row b's coefficient of variable j is cells[b * stride + slotOf[j]]; slots 0 ..
+// nonbasicSlots-1 hold the nonbasic variables, the others the basic ones, and variableAt is
+// the inverse of slotOf. A pivot (r leaves, c enters) only trades the slots of r and c:
+// r takes c's nonbasic slot q, c takes r's basic slot s. Every entry, at nonbasic and basic
+// columns alike, keeps the bits the textbook update on rows by variable gives it:
+//     row c:             (-rows[r][k]) * x at every slot, then x at q and +0.0 at s;
+//     basic b, y != 0:   slot q first takes b's old entry of r (from s), then every
+//                        nonbasic slot k becomes rows[c][k] * y + rows[b][k], and s +0.0;
+//     basic b, y == 0:   the entries at q and s trade places, so nothing changes but the
+//                        layout.
+// Rows of nonbasic variables are not kept: nothing reads them, and a variable's row is
+// written whole when it becomes basic. Before the first row is added every entry is +0.0.
+// `rows` serves reads: `row` copies a basic row out by variable.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "numbers/eps_value.h"
+#include "problem/linear_expr.h"
+#include "simplex/pivot_columns.h"
+
+struct FloatKind;
+template <class Kind> struct Simplex;
+
+// Per-thread temporaries of the float row update: none.
+struct FloatScratch {};
+
+struct FloatRowUpdate {
+    using Row = LinearExpr<double>;
+    using Move = std::pair<std::uint32_t, EpsValue<double>>;
+
+    std::uint32_t stride = 0;              // doubles a row, a whole number of cache lines; 0
+                                           // until the first row is added
+    std::uint32_t nonbasicSlots = 0;       // slots of the nonbasic variables
+    std::vector<double> storage;           // cells, with room to align them
+    double* cells = nullptr;               // the rows, by slot, cache-line aligned
+    std::vector<std::uint32_t> slotOf;     // by variable
+    std::vector<std::uint32_t> variableAt; // by slot
+
+    // rows[i] becomes expr; a nonbasic i moves its column among the basic slots.
+    void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Row& expr);
+    // The new row of c from the row of r, and the traded slots, on the calling thread,
+    // before the sets change.
+    void enter(Simplex<FloatKind>& e, std::uint32_t r, std::uint32_t c,
+               const EpsValue<double>* theta);
+    // Basic row b no longer mentions c (inside the parallel region, after the exchange); a
+    // value step theta moves b's value first, by b's coefficient of c before the pivot.
+    void eliminate(Simplex<FloatKind>& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
+                   const PivotColumns& nonbasic, const EpsValue<double>* theta,
+                   FloatScratch& scratch);
+
+    const double& entry(const Simplex<FloatKind>&, std::uint32_t b, std::uint32_t j) const {
+        return stride != 0 ? cells[static_cast<std::size_t>(b) * stride + slotOf[j]] : zero;
+    }
+    bool mentions(const Simplex<FloatKind>& e, std::uint32_t b, std::uint32_t j) const {
+        return entry(e, b, j) != 0.0;
+    }
+    // rows[i] of basic i, copied out by variable.
+    const Row& row(const Simplex<FloatKind>& e, std::uint32_t i) const;
+    const Row& alphaRow(const Simplex<FloatKind>& e, std::uint32_t i) const;
+
+    // Each nonbasic variable of moves goes to its value, every basic value following its row.
+    void moveNonbasic(Simplex<FloatKind>& e, const std::vector<Move>& moves) const;
+
+  private:
+    static constexpr double zero = 0.0; // every entry before the first row
+    void layOut(const Simplex<FloatKind>& e);
+    // Variables u and v trade slots, in every row.
+    void tradeSlots(std::uint32_t numVars, std::uint32_t u, std::uint32_t v);
+};
