@@ -14,11 +14,6 @@ bool violates(const EpsValue<Rational>& v, const ExactBound& lower, const ExactB
     return (!lower.infinite && v < lower.value) || (!upper.infinite && upper.value < v);
 }
 
-bool violates(const EpsValue<double>& v, const EpsValue<double>& lower,
-              const EpsValue<double>& upper) {
-    return v < lower || upper < v;
-}
-
 EpsValue<double> toFloat(const EpsValue<Rational>& v) {
     return EpsValue<double>(mpq_get_d(v.real.get_mpq_t()), mpq_get_d(v.eps.get_mpq_t()));
 }

@@ -22,8 +22,10 @@ bool operator<(const ExactBound& a, const ExactBound& b);
 
 // Whether v lies below its lower or above its upper bound; absent bounds are never violated.
 bool violates(const EpsValue<Rational>& v, const ExactBound& lower, const ExactBound& upper);
-bool violates(const EpsValue<double>& v, const EpsValue<double>& lower,
-              const EpsValue<double>& upper);
+inline bool violates(const EpsValue<double>& v, const EpsValue<double>& lower,
+                     const EpsValue<double>& upper) {
+    return v < lower || upper < v;
+}
 
 // (mpq_get_d(real), mpq_get_d(eps)): each part truncated toward zero to a double.
 EpsValue<double> toFloat(const EpsValue<Rational>& v);

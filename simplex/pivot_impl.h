@@ -11,10 +11,12 @@
 // variables is cut by position into equal contiguous blocks, one per thread (the block rule
 // of a static schedule), so each row is written by exactly one thread and the result does
 // not depend on the thread count. The lists of basic and nonbasic variables are engine
-// members, refilled by every pivot without allocating.
+// members, kept by every pivot without allocating (a pivot trades one entry of each).
 #pragma once
 
 #include <omp.h>
+
+#include <algorithm>
 
 #include "simplex/simplex.h"
 
@@ -40,6 +42,20 @@ inline void blockOf(std::size_t n, std::size_t t, std::size_t threads, std::size
         begin = n;
     if (end > n)
         end = n;
+}
+
+// In the ascending list, out leaves and in takes its place in the order; the vector keeps
+// its size and so never allocates.
+inline void trade(std::vector<std::uint32_t>& list, std::uint32_t out, std::uint32_t in) {
+    auto gone = std::lower_bound(list.begin(), list.end(), out);
+    auto place = std::lower_bound(list.begin(), list.end(), in);
+    if (place <= gone) { // in < out: shift [place, gone) one up
+        std::move_backward(place, gone, gone + 1);
+        *place = in;
+    } else { // out < in: shift (gone, place) one down
+        std::move(gone + 1, place, gone);
+        *(place - 1) = in;
+    }
 }
 
 // The body of every thread: rewrites the basic rows of this thread's block.
@@ -71,10 +87,16 @@ void Simplex<Kind>::exchange(std::uint32_t r, std::uint32_t c, const Value* thet
     nonbasic.insert(r);
     basic.erase(r);
 
-    basicList.clear();
-    nonbasicList.clear();
-    for (std::uint32_t i = 0; i < numVars; ++i)
-        (basic.contains(i) ? basicList : nonbasicList).push_back(i);
+    if (listsCurrent) {
+        simplex_detail::trade(basicList, r, c);
+        simplex_detail::trade(nonbasicList, c, r);
+    } else {
+        basicList.clear();
+        nonbasicList.clear();
+        for (std::uint32_t i = 0; i < numVars; ++i)
+            (basic.contains(i) ? basicList : nonbasicList).push_back(i);
+        listsCurrent = true;
+    }
 
     simplex_detail::RowUpdateTask<Kind> task{
         this, r, c, &basicList, PivotColumns{&nonbasicList, nonbasic.flags.get()}, theta};

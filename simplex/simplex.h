@@ -60,6 +60,7 @@ template <class Kind> struct Simplex {
     typename Kind::RowUpdate rowUpdate;      // holds the rows during pivots; reads them
     std::vector<std::uint32_t> basicList;    // pivot's basic variables, ascending
     std::vector<std::uint32_t> nonbasicList; // pivot's nonbasic variables, ascending
+    bool listsCurrent = false;               // the two lists match the sets
 
     // An engine over names, without alphaRows.
     explicit Simplex(const std::vector<std::string>& names);

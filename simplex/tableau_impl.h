@@ -36,4 +36,5 @@ template <class Kind> void Simplex<Kind>::addRow(std::uint32_t i, const Row& exp
     rowUpdate.addRow(*this, i, expr);
     basic.insert(i);
     nonbasic.erase(i);
+    listsCurrent = false;
 }
