@@ -77,8 +77,13 @@ void Simplex<Kind>::shiftValueBy(std::uint32_t b, const Number& c, const Value& 
     refreshBroken(b);
 }
 
+// The flag is written only when it changes: inside a pivot's region that keeps the flags'
+// cache lines clean for the thread that scans them next.
 template <class Kind> void Simplex<Kind>::refreshBroken(std::uint32_t b) {
-    if (violates(values[b], lower[b], upper[b]))
+    const bool outside = violates(values[b], lower[b], upper[b]);
+    if (outside == broken.contains(b))
+        return;
+    if (outside)
         broken.insert(b);
     else
         broken.erase(b);

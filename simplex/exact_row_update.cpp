@@ -129,6 +129,8 @@ void ExactRowUpdate::enter(ExactSimplex& e, std::uint32_t r, std::uint32_t c,
 void ExactRowUpdate::eliminate(ExactSimplex& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
                                const PivotColumns& nonbasic, const EpsValue<Rational>*,
                                ExactScratch& scratch) {
+    if (b == c)
+        return;
     if (!active) {
         TextbookRowUpdate<ExactKind>().eliminate(e, b, r, c, nonbasic, nullptr, scratch);
         return;

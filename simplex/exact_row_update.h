@@ -69,7 +69,8 @@ struct ExactRowUpdate {
     // theta moves the basic values here, reading the rows as rationals.
     void enter(Simplex<ExactKind>& e, std::uint32_t r, std::uint32_t c,
                const EpsValue<Rational>* theta);
-    // Basic row b no longer mentions c (inside the parallel region, after the exchange).
+    // Basic row b no longer mentions c (inside the parallel region, after the exchange); c's
+    // own row is left as enter made it.
     void eliminate(Simplex<ExactKind>& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
                    const PivotColumns& nonbasic, const EpsValue<Rational>* theta,
                    ExactScratch& scratch);

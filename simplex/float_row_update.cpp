@@ -59,16 +59,15 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c,
     const std::uint32_t q = slotOf[c], s = slotOf[r];
     const double* rowR = cells + static_cast<std::size_t>(r) * stride;
     double* rowC = cells + static_cast<std::size_t>(c) * stride;
-    double x;
-    FloatKind::reciprocal(x, rowR[q]);
-    for (std::uint32_t k = 0; k < e.numVars; ++k)
+    FloatKind::reciprocal(reciprocal, rowR[q]);
+    const double x = reciprocal;
+    for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
         FloatKind::negatedProduct(rowC[k], rowR[k], x);
     slotOf[r] = q;
     slotOf[c] = s;
     variableAt[q] = r;
     variableAt[s] = c;
     rowC[q] = x;
-    FloatKind::setZero(rowC[s]);
     TextbookRowUpdate<FloatKind>::enterAlpha(e, r, c, x);
 }
 
@@ -76,6 +75,15 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
                                const PivotColumns&, const EpsValue<double>* theta,
                                FloatScratch& scratch) {
     const std::uint32_t q = slotOf[r], s = slotOf[c];
+    if (b == c) {
+        // r's old row is still whole: nobody writes a nonbasic row in the region.
+        const double* rowR = cells + static_cast<std::size_t>(r) * stride;
+        double* rowC = cells + static_cast<std::size_t>(c) * stride;
+        for (std::uint32_t k = nonbasicSlots; k < e.numVars; ++k)
+            FloatKind::negatedProduct(rowC[k], rowR[k], reciprocal);
+        FloatKind::setZero(rowC[s]);
+        return;
+    }
     double* row = cells + static_cast<std::size_t>(b) * stride;
     const double y = row[q];
     if (theta)

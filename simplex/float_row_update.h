@@ -7,7 +7,9 @@
 // the inverse of slotOf. A pivot (r leaves, c enters) only trades the slots of r and c:
 // r takes c's nonbasic slot q, c takes r's basic slot s. Every entry, at nonbasic and basic
 // columns alike, keeps the bits the textbook update on rows by variable gives it:
-//     row c:             (-rows[r][k]) * x at every slot, then x at q and +0.0 at s;
+//     row c:             (-rows[r][k]) * x at every slot, then x at q and +0.0 at s (the
+//                        nonbasic slots before the region, the basic ones inside it, by
+//                        the thread whose block holds c);
 //     basic b, y != 0:   slot q first takes b's old entry of r (from s), then every
 //                        nonbasic slot k becomes rows[c][k] * y + rows[b][k], and s +0.0;
 //     basic b, y == 0:   the entries at q and s trade places, so nothing changes but the
@@ -40,17 +42,20 @@ struct FloatRowUpdate {
     std::uint32_t nonbasicSlots = 0;       // slots of the nonbasic variables
     std::vector<double> storage;           // cells, with room to align them
     double* cells = nullptr;               // the rows, by slot, cache-line aligned
+    double reciprocal = 0.0;               // x = 1 / a of the pivot under way
     std::vector<std::uint32_t> slotOf;     // by variable
     std::vector<std::uint32_t> variableAt; // by slot
 
     // rows[i] becomes expr; a nonbasic i moves its column among the basic slots.
     void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Row& expr);
-    // The new row of c from the row of r, and the traded slots, on the calling thread,
-    // before the sets change.
+    // The new row of c at the nonbasic slots from the row of r, and the traded slots, on the
+    // calling thread, before the sets change.
     void enter(Simplex<FloatKind>& e, std::uint32_t r, std::uint32_t c,
                const EpsValue<double>* theta);
     // Basic row b no longer mentions c (inside the parallel region, after the exchange); a
-    // value step theta moves b's value first, by b's coefficient of c before the pivot.
+    // value step theta moves b's value first, by b's coefficient of c before the pivot. For
+    // b = c it writes the entries of c's row at the basic slots, which no other row's update
+    // reads.
     void eliminate(Simplex<FloatKind>& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
                    const PivotColumns& nonbasic, const EpsValue<double>* theta,
                    FloatScratch& scratch);

@@ -4,10 +4,11 @@
 // region to no longer mention c:
 //     rows[b][j] <- rows[b][j] + y * rows[c][j]   for nonbasic j,
 // and alphaRows the same way. The kind's row-update type carries out both steps on the form
-// it holds the rows in (the numbers themselves, or their residues). A pivot of the check
-// loop also moves every basic value by its row's coefficient of c before the pivot; the row
-// update does that where it reads that coefficient: on the thread that rewrites the row, or
-// before the region. The list of basic
+// it holds the rows in (the numbers themselves, or their residues); it is called for every
+// basic row in the region, c's own included, and may finish there what the update of no
+// other row reads. A pivot of the check loop also moves every basic value by its row's
+// coefficient of c before the pivot; the row update does that where it reads that
+// coefficient: on the thread that rewrites the row, or before the region. The list of basic
 // variables is cut by position into equal contiguous blocks, one per thread (the block rule
 // of a static schedule), so each row is written by exactly one thread and the result does
 // not depend on the thread count. The lists of basic and nonbasic variables are engine
@@ -58,7 +59,8 @@ inline void trade(std::vector<std::uint32_t>& list, std::uint32_t out, std::uint
     }
 }
 
-// The body of every thread: rewrites the basic rows of this thread's block.
+// The body of every thread: rewrites the basic rows of this thread's block (the row update
+// leaves c's own row as enter wrote it, or finishes it).
 template <class Kind> void updateBasicRows(const RowUpdateTask<Kind>* task) {
     Simplex<Kind>& e = *task->engine;
     const std::vector<std::uint32_t>& list = *task->basicList;
@@ -69,10 +71,8 @@ template <class Kind> void updateBasicRows(const RowUpdateTask<Kind>* task) {
         return;
     typename Kind::Scratch& scratch = Kind::threadScratch();
     for (std::size_t p = begin; p < end; ++p) {
-        std::uint32_t b = list[p];
-        if (b != task->column)
-            e.rowUpdate.eliminate(e, b, task->leaving, task->column, task->nonbasic, task->theta,
-                                  scratch);
+        e.rowUpdate.eliminate(e, list[p], task->leaving, task->column, task->nonbasic, task->theta,
+                              scratch);
     }
 }
 

@@ -51,10 +51,12 @@ template <class Kind> struct TextbookRowUpdate {
     }
 
     // Basic row b no longer mentions c; nonbasic holds the columns after the exchange. A row
-    // with y = 0 stays exactly as it was.
+    // with y = 0 stays exactly as it was, and so does c's own.
     void eliminate(Simplex<Kind>& e, std::uint32_t b, std::uint32_t, std::uint32_t c,
                    const PivotColumns& nonbasic, const typename Kind::Value* theta,
                    typename Kind::Scratch& scratch) const {
+        if (b == c)
+            return;
         Number* rowB = e.rows[b].coeffs.data();
         const Number& y = rowB[c];
         if (theta)
