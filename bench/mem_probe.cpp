@@ -54,18 +54,15 @@ int main(int argc, char** argv) {
     const long before = statusKb("VmRSS:");
     if (what == "float") {
         FloatSimplex engine(p.names);
-        for (std::uint32_t k = 0; k < numConstraints; ++k)
-            engine.addRow(numVars + k, toFloat(p.constraints[k].expr));
+        addConstraintRows(engine, p, [](const LinearExpr<Rational>& e) { return toFloat(e); });
         report("float", before, statusKb("VmRSS:"));
     } else if (what == "exact") {
         ExactSimplex engine(p.names, numVars);
-        for (std::uint32_t k = 0; k < numConstraints; ++k)
-            engine.addRow(numVars + k, p.constraints[k].expr);
+        addConstraintRows(engine, p);
         report("exact", before, statusKb("VmRSS:"));
     } else if (what == "solve") {
         HybridSolver solver(p.names, numVars);
-        for (std::uint32_t k = 0; k < numConstraints; ++k)
-            solver.addRow(numVars + k, p.constraints[k].expr);
+        addConstraintRows(solver, p);
         const long built = statusKb("VmRSS:");
         forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
             for (std::uint32_t k = first; k < end; ++k)

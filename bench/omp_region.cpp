@@ -93,8 +93,7 @@ CheckFigures floatCheck(std::uint32_t numVars, std::uint32_t numConstraints) {
     std::srand(1); // the sequence of an unseeded rand, as in lrabench's first run
     const Problem p = generate(numVars, numConstraints, 1, 100);
     FloatSimplex f(p.names);
-    for (std::uint32_t k = 0; k < numConstraints; ++k)
-        f.addRow(numVars + k, toFloat(p.constraints[k].expr));
+    addConstraintRows(f, p, [](const LinearExpr<Rational>& e) { return toFloat(e); });
     for (std::uint32_t k = 0; k < numConstraints; ++k)
         f.assertUpper(numVars + k, toFloatUpper(slackBound(p.constraints[k])));
     const auto start = Clock::now();

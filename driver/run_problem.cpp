@@ -10,9 +10,7 @@
 // bound is ever asserted.
 void runProblem(const Problem& problem, const RunOptions& options) {
     HybridSolver solver(problem.names, problem.numVars, options.mode);
-    const std::uint32_t m = static_cast<std::uint32_t>(problem.constraints.size());
-    for (std::uint32_t i = 0; i < m; ++i)
-        solver.addRow(problem.numVars + i, problem.constraints[i].expr);
+    addConstraintRows(solver, problem);
     forEachBlock(problem, [&](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t k = first; k < end; ++k)
             solver.assertUpper(problem.numVars + k, slackBound(problem.constraints[k]));

@@ -62,3 +62,16 @@ template <class Visit> void forEachBlock(const Problem& p, Visit visit) {
         first += size;
     }
 }
+
+// Every constraint's expression as the row of its slack variable, in the order of the
+// constraints: solver.addRow(numVars + k, convert(expr of constraint k)), on anything with
+// that member (the hybrid solver, an engine).
+template <class Solver, class Convert>
+void addConstraintRows(Solver& solver, const Problem& p, Convert convert) {
+    for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
+        solver.addRow(p.numVars + k, convert(p.constraints[k].expr));
+}
+template <class Solver> void addConstraintRows(Solver& solver, const Problem& p) {
+    addConstraintRows(
+        solver, p, [](const LinearExpr<Rational>& e) -> const auto& { return e; });
+}

@@ -15,8 +15,7 @@ namespace {
 
 // Solves constraints 0 .. asserted-1 of p in one check, as a benchmark run does.
 bool solve(HybridSolver& solver, const Problem& p, std::uint32_t asserted) {
-    for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
-        solver.addRow(p.numVars + k, p.constraints[k].expr);
+    addConstraintRows(solver, p);
     for (std::uint32_t k = 0; k < asserted; ++k)
         solver.assertUpper(p.numVars + k, slackBound(p.constraints[k]));
     return solver.check();

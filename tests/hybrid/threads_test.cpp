@@ -28,8 +28,7 @@ Images hybridImages(int threads) {
     for (int run = 0; run < 2; ++run) {
         const Problem p = generate(10, 30, 5, 20);
         HybridSolver solver(p.names, p.numVars);
-        for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
-            solver.addRow(p.numVars + k, p.constraints[k].expr);
+        addConstraintRows(solver, p);
         forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
             for (std::uint32_t k = first; k < end; ++k)
                 solver.assertUpper(p.numVars + k, slackBound(p.constraints[k]));

@@ -144,8 +144,7 @@ TEST(EnginesOnGenerated, FloatBasisIntoTheExactEngine) {
         ExactSimplex reference(p.names, p.numVars);
         ExactSimplex alone(p.names, p.numVars);
         HybridSolver solver(p.names, p.numVars);
-        for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
-            solver.addRow(p.numVars + k, p.constraints[k].expr);
+        addConstraintRows(solver, p);
         loadProblem(f, p);
         loadProblem(q, p);
         loadProblem(reference, p);

@@ -93,8 +93,7 @@ void addRows(Simplex<Kind>& s, const std::vector<LinearExpr<Rational>>& rows, st
 }
 
 template <class Kind> void loadProblem(Simplex<Kind>& s, const Problem& p) {
-    for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
-        s.addRow(p.numVars + k, KindOps<Kind>::row(p.constraints[k].expr));
+    addConstraintRows(s, p, KindOps<Kind>::row);
 }
 
 inline bool identical(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

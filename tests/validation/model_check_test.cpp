@@ -72,11 +72,8 @@ TEST_P(ModelCheck, EveryTrueHasAModelAndBothModesAgree) {
         Problem problem = generate(p.numVars, p.numConstraints, p.numBlocks, p.range);
         HybridSolver hybrid(problem.names, problem.numVars);
         HybridSolver exactOnly(problem.names, problem.numVars, CheckMode::ExactOnly);
-        const std::uint32_t m = static_cast<std::uint32_t>(problem.constraints.size());
-        for (std::uint32_t i = 0; i < m; ++i) {
-            hybrid.addRow(problem.numVars + i, problem.constraints[i].expr);
-            exactOnly.addRow(problem.numVars + i, problem.constraints[i].expr);
-        }
+        addConstraintRows(hybrid, problem);
+        addConstraintRows(exactOnly, problem);
         std::uint32_t b = 0;
         forEachBlock(problem, [&](std::uint32_t first, std::uint32_t k) {
             for (std::uint32_t i = first; i < k; ++i) {
