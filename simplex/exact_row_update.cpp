@@ -132,7 +132,7 @@ void ExactRowUpdate::eliminate(ExactSimplex& e, std::uint32_t b, std::uint32_t r
     if (b == c)
         return;
     if (!active) {
-        TextbookRowUpdate<ExactKind>().eliminate(e, b, r, c, nonbasic, nullptr, scratch);
+        TextbookRowUpdate<ExactKind>().eliminate(e, b, r, c, nonbasic, scratch);
         return;
     }
     if (tableau.eliminate(b, r, c))

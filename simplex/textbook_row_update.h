@@ -2,8 +2,8 @@
 // and `alphaRows`, and a pivot rewrites them in place with the kind's own arithmetic,
 //     x = 1 / a,   rows[c][k] = (-rows[r][k]) * x,   rows[c][r] = x,   rows[c][c] = 0,
 //     rows[b][j] = rows[b][j] + y * rows[c][j]   for nonbasic j, with y = rows[b][c],
-// and the multiplier rows alike. Every read is a plain read of `rows`; a value step theta
-// moves each basic b by rows[b][c] * theta in its own elimination, before the row changes.
+// and the multiplier rows alike. Every read is a plain read of `rows`. The exact engine falls
+// back on it (values move in its own enter); the float update borrows its multiplier steps.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,7 @@ template <class Kind> struct TextbookRowUpdate {
     }
 
     // The new row of c from the row of r, on the calling thread, before the sets change.
-    void enter(Simplex<Kind>& e, std::uint32_t r, std::uint32_t c,
-               const typename Kind::Value* = nullptr) const {
+    void enter(Simplex<Kind>& e, std::uint32_t r, std::uint32_t c) const {
         Number x;
         Kind::reciprocal(x, e.rows[r].coeffs[c]);
         const Number* rowR = e.rows[r].coeffs.data();
@@ -53,14 +52,11 @@ template <class Kind> struct TextbookRowUpdate {
     // Basic row b no longer mentions c; nonbasic holds the columns after the exchange. A row
     // with y = 0 stays exactly as it was, and so does c's own.
     void eliminate(Simplex<Kind>& e, std::uint32_t b, std::uint32_t, std::uint32_t c,
-                   const PivotColumns& nonbasic, const typename Kind::Value* theta,
-                   typename Kind::Scratch& scratch) const {
+                   const PivotColumns& nonbasic, typename Kind::Scratch& scratch) const {
         if (b == c)
             return;
         Number* rowB = e.rows[b].coeffs.data();
         const Number& y = rowB[c];
-        if (theta)
-            e.shiftValueBy(b, y, *theta, scratch);
         if (Kind::isZero(y))
             return;
         Kind::addMultiple(rowB, y, e.rows[c].coeffs.data(), nonbasic, scratch);
