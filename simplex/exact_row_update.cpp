@@ -6,19 +6,14 @@
 #include <cstdlib>
 
 #include "simplex/simplex.h"
+#include "simplex/textbook_row_update.h"
 
 namespace {
 
-std::vector<std::uint32_t> basicList(const ExactSimplex& e) {
-    std::vector<std::uint32_t> list;
-    for (std::uint32_t b = e.basic.first(); b != e.numVars; b = e.basic.next(b))
-        list.push_back(b);
-    return list;
-}
-
 // f(b, scratch) for every basic b, the rows cut into static blocks among the threads.
-template <class F> void forEachBasicRow(const ExactSimplex& e, F f) {
-    const std::vector<std::uint32_t> list = basicList(e);
+template <class F> void forEachBasicRow(ExactSimplex& e, F f) {
+    e.refreshLists();
+    const std::vector<std::uint32_t>& list = e.basicList;
     const long n = static_cast<long>(list.size());
 #pragma omp parallel for schedule(static)
     for (long p = 0; p < n; ++p)
@@ -127,8 +122,8 @@ void ExactRowUpdate::enter(ExactSimplex& e, std::uint32_t r, std::uint32_t c,
 }
 
 void ExactRowUpdate::eliminate(ExactSimplex& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
-                               const PivotColumns& nonbasic, const EpsValue<Rational>*,
-                               ExactScratch& scratch) {
+                               const std::vector<std::uint32_t>& nonbasic,
+                               const EpsValue<Rational>*, ExactScratch& scratch) {
     if (b == c)
         return;
     if (!active) {
@@ -140,7 +135,8 @@ void ExactRowUpdate::eliminate(ExactSimplex& e, std::uint32_t b, std::uint32_t r
 }
 
 bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
-    const std::vector<std::uint32_t> list = basicList(e);
+    e.refreshLists();
+    const std::vector<std::uint32_t>& list = e.basicList;
     const std::uint32_t alphaSlots = e.alphaRows && !slackForm ? e.alphaCount : 0;
     hadamard = hadamardBound(columnNorms, list.size());
     // 64 bits to spare let the basic values be summed in residues too (moveNonbasic).

@@ -31,7 +31,6 @@
 
 #include "numbers/eps_value.h"
 #include "problem/linear_expr.h"
-#include "simplex/pivot_columns.h"
 #include "simplex/residue_tableau.h"
 
 struct ExactKind;
@@ -72,7 +71,7 @@ struct ExactRowUpdate {
     // Basic row b no longer mentions c (inside the parallel region, after the exchange); c's
     // own row is left as enter made it.
     void eliminate(Simplex<ExactKind>& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
-                   const PivotColumns& nonbasic, const EpsValue<Rational>* theta,
+                   const std::vector<std::uint32_t>& nonbasic, const EpsValue<Rational>* theta,
                    ExactScratch& scratch);
 
     // rows[b][j], computed if need be (on the thread that owns the engine).

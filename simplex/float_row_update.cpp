@@ -1,5 +1,6 @@
 #include "simplex/float_row_update.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "simplex/float_row_kernel.h"
@@ -17,15 +18,12 @@ void FloatRowUpdate::layOut(const FloatSimplex& e) {
     const std::uint32_t n = e.numVars;
     stride = (n + lineDoubles - 1) / lineDoubles * lineDoubles;
     storage.assign(static_cast<std::size_t>(n) * stride + lineDoubles, 0.0);
-    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
-    const std::uintptr_t misalignment = address % (lineDoubles * sizeof(double));
-    cells =
-        storage.data() +
-        (misalignment == 0 ? 0 : (lineDoubles * sizeof(double) - misalignment) / sizeof(double));
+    const std::uintptr_t lineBytes = lineDoubles * sizeof(double);
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage.data());
+    cells = storage.data() + (lineBytes - address % lineBytes) % lineBytes / sizeof(double);
     slotOf.resize(n);
-    variableAt.resize(n);
     for (std::uint32_t j = 0; j < n; ++j)
-        slotOf[j] = variableAt[j] = j;
+        slotOf[j] = j;
     nonbasicSlots = n;
 }
 
@@ -37,8 +35,6 @@ void FloatRowUpdate::tradeSlots(std::uint32_t numVars, std::uint32_t u, std::uin
     }
     slotOf[u] = sv;
     slotOf[v] = su;
-    variableAt[su] = v;
-    variableAt[sv] = u;
 }
 
 void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
@@ -49,7 +45,11 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
         row[slotOf[j]] = expr.coeffs[j];
     e.rows[i].names = expr.names;
     if (slotOf[i] < nonbasicSlots) {
-        tradeSlots(e.numVars, i, variableAt[nonbasicSlots - 1]);
+        // i trades with the variable in the last nonbasic slot.
+        const std::uint32_t last = nonbasicSlots - 1;
+        tradeSlots(e.numVars, i,
+                   static_cast<std::uint32_t>(std::find(slotOf.begin(), slotOf.end(), last) -
+                                              slotOf.begin()));
         --nonbasicSlots;
     }
 }
@@ -65,14 +65,12 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c,
         FloatKind::negatedProduct(rowC[k], rowR[k], x);
     slotOf[r] = q;
     slotOf[c] = s;
-    variableAt[q] = r;
-    variableAt[s] = c;
     rowC[q] = x;
     TextbookRowUpdate<FloatKind>::enterAlpha(e, r, c, x);
 }
 
 void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
-                               const PivotColumns&, const EpsValue<double>* theta,
+                               const std::vector<std::uint32_t>&, const EpsValue<double>* theta,
                                FloatScratch& scratch) {
     const std::uint32_t q = slotOf[r], s = slotOf[c];
     if (b == c) {

@@ -3,9 +3,9 @@
 // pivot's row update is one contiguous sweep.
 //
 // Row b's coefficient of variable j is cells[b * stride + slotOf[j]]; slots 0 ..
-// nonbasicSlots-1 hold the nonbasic variables, the others the basic ones, and variableAt is
-// the inverse of slotOf. A pivot (r leaves, c enters) only trades the slots of r and c:
-// r takes c's nonbasic slot q, c takes r's basic slot s. Every entry, at nonbasic and basic
+// nonbasicSlots-1 hold the nonbasic variables, the others the basic ones. A pivot (r leaves,
+// c enters) only trades the slots of r and c: r takes c's nonbasic slot q, c takes r's basic
+// slot s. Every entry, at nonbasic and basic
 // columns alike, keeps the bits the textbook update on rows by variable gives it:
 //     row c:             (-rows[r][k]) * x at every slot, then x at q and +0.0 at s (the
 //                        nonbasic slots before the region, the basic ones inside it, by
@@ -25,7 +25,6 @@
 
 #include "numbers/eps_value.h"
 #include "problem/linear_expr.h"
-#include "simplex/pivot_columns.h"
 
 struct FloatKind;
 template <class Kind> struct Simplex;
@@ -37,14 +36,13 @@ struct FloatRowUpdate {
     using Row = LinearExpr<double>;
     using Move = std::pair<std::uint32_t, EpsValue<double>>;
 
-    std::uint32_t stride = 0;              // doubles a row, a whole number of cache lines; 0
-                                           // until the first row is added
-    std::uint32_t nonbasicSlots = 0;       // slots of the nonbasic variables
-    std::vector<double> storage;           // cells, with room to align them
-    double* cells = nullptr;               // the rows, by slot, cache-line aligned
-    double reciprocal = 0.0;               // x = 1 / a of the pivot under way
-    std::vector<std::uint32_t> slotOf;     // by variable
-    std::vector<std::uint32_t> variableAt; // by slot
+    std::uint32_t stride = 0;          // doubles a row, a whole number of cache lines; 0
+                                       // until the first row is added
+    std::uint32_t nonbasicSlots = 0;   // slots of the nonbasic variables
+    std::vector<double> storage;       // cells, with room to align them
+    double* cells = nullptr;           // the rows, by slot, cache-line aligned
+    double reciprocal = 0.0;           // x = 1 / a of the pivot under way
+    std::vector<std::uint32_t> slotOf; // by variable
 
     // rows[i] becomes expr; a nonbasic i moves its column among the basic slots.
     void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Row& expr);
@@ -57,7 +55,7 @@ struct FloatRowUpdate {
     // b = c it writes the entries of c's row at the basic slots, which no other row's update
     // reads.
     void eliminate(Simplex<FloatKind>& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
-                   const PivotColumns& nonbasic, const EpsValue<double>* theta,
+                   const std::vector<std::uint32_t>& nonbasic, const EpsValue<double>* theta,
                    FloatScratch& scratch);
 
     const double& entry(const Simplex<FloatKind>&, std::uint32_t b, std::uint32_t j) const {

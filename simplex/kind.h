@@ -3,9 +3,9 @@
 // exact form matters, and the row-update type that holds the tableau's coefficients during
 // a pivot. The float kind computes every step as written, in plain IEEE double arithmetic
 // (separate multiply and add, one division for a reciprocal), on rows laid out by slot
-// (float_row_update.h); the exact
-// kind works in place on GMP rationals, skips a product whose factor is exactly zero (the
-// identical result without the work), and pivots on residues (exact_row_update.h).
+// (float_row_update.h); the exact kind works in place on GMP rationals, skips a product whose
+// factor is exactly zero (the identical result without the work), and pivots on residues
+// (exact_row_update.h).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,6 @@
 #include "numbers/exact_bound.h"
 #include "simplex/exact_row_update.h"
 #include "simplex/float_row_update.h"
-#include "simplex/pivot_columns.h"
-#include "simplex/textbook_row_update.h"
 
 struct FloatKind {
     using Number = double;
@@ -154,7 +152,7 @@ struct ExactKind {
     }
     // target[j] = target[j] + y * source[j] at the nonbasic columns.
     static void addMultiple(Rational* target, const Rational& y, const Rational* source,
-                            const PivotColumns& columns, Scratch& s) {
+                            const std::vector<std::uint32_t>& columns, Scratch& s) {
         for (std::uint32_t j : columns)
             addProduct(target[j], y, source[j], s);
     }

@@ -29,7 +29,7 @@ template <class Kind> struct RowUpdateTask {
     std::uint32_t leaving;                       // the leaving variable r
     std::uint32_t column;                        // the entering variable c
     const std::vector<std::uint32_t>* basicList; // basic variables after the exchange, ascending
-    PivotColumns nonbasic;                       // nonbasic variables after it
+    const std::vector<std::uint32_t>* nonbasic;  // nonbasic variables after it, ascending
     const typename Kind::Value* theta;           // the step of the values, or null
 };
 
@@ -71,12 +71,22 @@ template <class Kind> void updateBasicRows(const RowUpdateTask<Kind>* task) {
         return;
     typename Kind::Scratch& scratch = Kind::threadScratch();
     for (std::size_t p = begin; p < end; ++p) {
-        e.rowUpdate.eliminate(e, list[p], task->leaving, task->column, task->nonbasic, task->theta,
+        e.rowUpdate.eliminate(e, list[p], task->leaving, task->column, *task->nonbasic, task->theta,
                               scratch);
     }
 }
 
 } // namespace simplex_detail
+
+template <class Kind> void Simplex<Kind>::refreshLists() {
+    if (listsCurrent)
+        return;
+    basicList.clear();
+    nonbasicList.clear();
+    for (std::uint32_t i = 0; i < numVars; ++i)
+        (basic.contains(i) ? basicList : nonbasicList).push_back(i);
+    listsCurrent = true;
+}
 
 template <class Kind>
 void Simplex<Kind>::exchange(std::uint32_t r, std::uint32_t c, const Value* theta) {
@@ -91,15 +101,10 @@ void Simplex<Kind>::exchange(std::uint32_t r, std::uint32_t c, const Value* thet
         simplex_detail::trade(basicList, r, c);
         simplex_detail::trade(nonbasicList, c, r);
     } else {
-        basicList.clear();
-        nonbasicList.clear();
-        for (std::uint32_t i = 0; i < numVars; ++i)
-            (basic.contains(i) ? basicList : nonbasicList).push_back(i);
-        listsCurrent = true;
+        refreshLists();
     }
 
-    simplex_detail::RowUpdateTask<Kind> task{
-        this, r, c, &basicList, PivotColumns{&nonbasicList, nonbasic.flags.get()}, theta};
+    simplex_detail::RowUpdateTask<Kind> task{this, r, c, &basicList, &nonbasicList, theta};
 #pragma omp parallel
     simplex_detail::updateBasicRows(&task);
 

@@ -99,6 +99,9 @@ template <class Kind> struct Simplex {
     // Basic i leaves at value v, nonbasic j enters; rows[i][j] != 0.
     void pivotAndUpdate(std::uint32_t i, std::uint32_t j, const Value& v);
 
+    // basicList and nonbasicList refilled from the sets, unless they already match them.
+    void refreshLists();
+
     // pivot: basic r leaves, nonbasic c enters; rows[r][c] != 0. Moves no value.
     void pivot(std::uint32_t r, std::uint32_t c) { exchange(r, c, nullptr); }
     // The same; with theta, every basic b other than r and c also moves by rows[b][c] * theta

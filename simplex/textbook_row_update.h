@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "problem/linear_expr.h"
-#include "simplex/pivot_columns.h"
 
 template <class Kind> struct Simplex;
 
@@ -52,7 +51,8 @@ template <class Kind> struct TextbookRowUpdate {
     // Basic row b no longer mentions c; nonbasic holds the columns after the exchange. A row
     // with y = 0 stays exactly as it was, and so does c's own.
     void eliminate(Simplex<Kind>& e, std::uint32_t b, std::uint32_t, std::uint32_t c,
-                   const PivotColumns& nonbasic, typename Kind::Scratch& scratch) const {
+                   const std::vector<std::uint32_t>& nonbasic,
+                   typename Kind::Scratch& scratch) const {
         if (b == c)
             return;
         Number* rowB = e.rows[b].coeffs.data();
