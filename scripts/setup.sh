@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the benchmark sweep need (only
-# those that are missing), then configures and builds the optimised build in build/release.
+# Installs the Debian packages that the build, the manual pages, the tests, the benchmark
+# sweep and the Debian package need (only those that are missing), then configures and builds
+# the optimised build in build/release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,7 @@ packages=(
   z3 cvc5 valgrind clang libomp-dev python3 clang-format     # tests: peers, checkers, format
   qsopt-ex glpk-utils                                        # exact LP peers: esolver, glpsol
   hyperfine gnuplot-nox time                                 # benchmark sweep
+  help2man man-db dpkg-dev                                   # manual pages, Debian package
 )
 missing=()
 for p in "${packages[@]}"; do

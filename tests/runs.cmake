@@ -278,5 +278,5 @@ fault(number_of_131071_digits none 2
       "{command}: numVars is 9{20}\\.\\.\\. \\(131071 digits\\), but it must lie between 0 and 4294967295"
       COMMANDS all STDOUT "" ARGS 1 ${long_number} 3 2 5)
 
-# --- The README's examples print what the README shows ------------------------------------
-lrabench_case(run.readme_examples readme ARGS ${PROJECT_SOURCE_DIR}/README.md)
+# --- The examples of every Markdown page print what the page shows ---------------------------
+lrabench_case(run.readme_examples readme ARGS ${PROJECT_SOURCE_DIR})

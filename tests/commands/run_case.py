@@ -14,7 +14,7 @@ Kinds: match (status and patterns), lines (the result lines are --expect), layou
 inspect, inspect_threads, help, wrong_count, complete (--expect RUNS BLOCKS), memory,
 export_dir (--expect RUNS BLOCKS), export_full, fault (--fault F, see faults.py: status, the
 one line of standard error, standard output, and nothing written or half-written), readme
-(the README's examples).
+(the examples of every Markdown page; ARGS: the repository's root).
 """
 import argparse
 import os
@@ -24,6 +24,7 @@ import sys
 import tempfile
 
 from command_kit import Failures, ParseError, describe, parse_inspect, parse_problem, run
+from examples import markdown_examples, run_examples
 from faults import run_under_fault, sanitized
 
 COMPANIONS = ["lrabench-exact", "lrabench-inspect", "lrabench-export", "lrabench-certify"]
@@ -357,74 +358,38 @@ def check_fault(f, o, command, args):
     f.expect_equal(after, before, ctx, "the files of the scratch directory")
 
 
-README_NUMBER = r"[0-9][0-9.]*(?:e[-+][0-9]+)?"
-# What the machine decides: the seconds of a Times line, the memory a refusal finds free.
-README_MACHINE = [
-    (re.compile(rf"(checkTimeF|transferTimeFtoQ|checkTimeQ)={README_NUMBER}"), r"\1=T"),
-    (re.compile(rf"but only {README_NUMBER} GiB is free"), "but only N GiB is free"),
-]
-
-
-def readme_examples(text):
-    """(line number, command, expected lines) of every example of the README: a code block,
-    fenced or indented by four blanks, whose first line is "$ " and a command; a later "$ "
-    line of the block starts the next example."""
-    lines = text.split("\n")
+def markdown_pages(root):
+    """The Markdown pages of the repository at root, as paths from root."""
+    listed = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others",
+                             "--exclude-standard", "--", "*.md"], capture_output=True, text=True)
+    if listed.returncode == 0:
+        return sorted(set(listed.stdout.splitlines()))
     found = []
-    i = 0
-    while i < len(lines):
-        if lines[i].startswith("```"):
-            j = i + 1
-            while j < len(lines) and not lines[j].startswith("```"):
-                j += 1
-            block, start, i = lines[i + 1:j], i + 2, j + 1
-        elif lines[i].startswith("    ") and (i == 0 or lines[i - 1] == ""):
-            j = i
-            while j < len(lines) and (lines[j].startswith("    ") or lines[j] == ""):
-                j += 1
-            block = [line[4:] for line in lines[i:j]]
-            while block and block[-1] == "":
-                block.pop()
-            start, i = i + 1, j
-        else:
-            i += 1
-            continue
-        if not block or not block[0].startswith("$ "):
-            continue
-        # Each "$ " line of the block starts an example; the lines up to the next are its output.
-        for k, line in enumerate(block):
-            if line.startswith("$ "):
-                found.append((start + k, line[2:], []))
-            else:
-                found[-1][2].append(line)
-    return found
+    for top, dirs, files in os.walk(root):
+        dirs[:] = [d for d in dirs if not d.startswith(".") and d != "build"]
+        found += [os.path.relpath(os.path.join(top, name), root) for name in files
+                  if name.endswith(".md")]
+    return sorted(found)
 
 
 def check_readme(f, o, command, args):
-    """Every example of README.md (ARGS: its path) prints what the README shows, run by bash
-    from the README's folder with the build first on PATH and on one thread unless the
-    example sets the count. On a sanitizer build an example under ulimit -v is skipped."""
-    readme = os.path.abspath(args[0])
-    with open(readme) as text:
-        found = readme_examples(text.read())
-    f.expect(len(found) >= 3, readme, f"only {len(found)} examples found")
-    env = dict(os.environ, OMP_NUM_THREADS="1",
-               PATH=os.path.abspath(o.build) + os.pathsep + os.environ.get("PATH", ""))
-
-    def machine_free(lines):
-        for pattern, replacement in README_MACHINE:
-            lines = [pattern.sub(replacement, line) for line in lines]
-        return lines
-
-    for line_number, shell, expected in found:
-        if "ulimit -v" in shell and sanitized(os.path.join(o.build, "lrabench")):
-            print(f"skipped: README.md:{line_number}: the sanitizer needs more address space")
+    """Every example of every Markdown page of the repository (ARGS: its root) prints what
+    the page shows, run from the page's folder with the build first on PATH
+    (tests/commands/examples.py). On a sanitizer build an example under ulimit -v is
+    skipped."""
+    root = os.path.abspath(args[0])
+    skip_ulimit = sanitized(os.path.join(o.build, "lrabench"))
+    for page in markdown_pages(root):
+        path = os.path.join(root, page)
+        if not os.path.exists(path):
             continue
-        done = subprocess.run(["bash", "-c", shell], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, cwd=os.path.dirname(readme), env=env,
-                              timeout=300)
-        f.expect_equal(machine_free(lines_of(done.stdout.decode(errors="replace"))),
-                       machine_free(expected), f"README.md:{line_number}: $ {shell}", "output")
+        with open(path) as text:
+            found = markdown_examples(text.read())
+        if page == "README.md":
+            f.expect(len(found) >= 3, page, f"only {len(found)} examples found")
+        if found:
+            print(f"{page}: {len(found)} examples")
+        run_examples(f, page, found, o.build, os.path.dirname(path), skip_ulimit)
 
 
 KINDS = {
