@@ -80,6 +80,35 @@ def man_examples(text):
     return found
 
 
+LINK = re.compile(r"\]\(([^)\s]+)\)")
+HEADING = re.compile(r"^#+ +(.*)$", re.M)
+
+
+def anchor(heading):
+    """The anchor a Markdown renderer gives a heading: lower case, punctuation but - and _
+    dropped, blanks made -."""
+    text = re.sub(r"[^\w\- ]", "", heading.strip().lower())
+    return text.replace(" ", "-")
+
+
+def broken_links(path, text):
+    """The relative links of the Markdown page at path whose file, or whose heading within a
+    Markdown page, does not exist."""
+    broken = []
+    for target in LINK.findall(text):
+        if re.match(r"[a-z]+:", target):
+            continue
+        file, _, fragment = target.partition("#")
+        goal = os.path.normpath(os.path.join(os.path.dirname(path), file)) if file else path
+        if not os.path.exists(goal):
+            broken.append(target)
+        elif fragment and goal.endswith(".md"):
+            with open(goal) as page:
+                if fragment not in {anchor(h) for h in HEADING.findall(page.read())}:
+                    broken.append(target)
+    return broken
+
+
 def machine_free(lines):
     for pattern, replacement in MACHINE:
         lines = [pattern.sub(replacement, line) for line in lines]

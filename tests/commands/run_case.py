@@ -24,7 +24,7 @@ import sys
 import tempfile
 
 from command_kit import Failures, ParseError, describe, parse_inspect, parse_problem, run
-from examples import markdown_examples, run_examples
+from examples import broken_links, markdown_examples, run_examples
 from faults import run_under_fault, sanitized
 
 COMPANIONS = ["lrabench-exact", "lrabench-inspect", "lrabench-export", "lrabench-certify"]
@@ -375,16 +375,19 @@ def markdown_pages(root):
 def check_readme(f, o, command, args):
     """Every example of every Markdown page of the repository (ARGS: its root) prints what
     the page shows, run from the page's folder with the build first on PATH
-    (tests/commands/examples.py). On a sanitizer build an example under ulimit -v is
-    skipped."""
+    (tests/commands/examples.py), and every relative link of a page leads to a file, or to a
+    heading of a page. On a sanitizer build an example under ulimit -v is skipped."""
     root = os.path.abspath(args[0])
     skip_ulimit = sanitized(os.path.join(o.build, "lrabench"))
     for page in markdown_pages(root):
         path = os.path.join(root, page)
         if not os.path.exists(path):
             continue
-        with open(path) as text:
-            found = markdown_examples(text.read())
+        with open(path) as page_text:
+            text = page_text.read()
+        found = markdown_examples(text)
+        for target in broken_links(path, text):
+            f.expect(False, page, f"link {target} leads nowhere")
         if page == "README.md":
             f.expect(len(found) >= 3, page, f"only {len(found)} examples found")
         if found:
