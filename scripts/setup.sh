@@ -10,7 +10,7 @@ packages=(
   z3 cvc5 valgrind clang libomp-dev python3 clang-format     # tests: peers, checkers, format
   qsopt-ex glpk-utils                                        # exact LP peers: esolver, glpsol
   hyperfine gnuplot-nox time                                 # benchmark sweep
-  help2man man-db dpkg-dev                                   # manual pages, Debian package
+  help2man man-db dpkg-dev file                              # manual pages, Debian package
 )
 missing=()
 for p in "${packages[@]}"; do
