@@ -1,5 +1,6 @@
 """Shared pieces of the benchmark scripts: running a command with a per-problem timeout and
-its own peak memory, reading lrabench's output run by run, and small statistics helpers.
+its own peak memory, reading lrabench's output run by run, small statistics helpers, the
+note at the head of every report, markdown tables, and the load on the machine.
 
 Every process is reaped with os.wait4, so the peak resident set size is that process's own
 (ru_maxrss, in KiB on Linux), never the maximum over earlier children.

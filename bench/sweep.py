@@ -20,7 +20,8 @@ Run from the repository root with the release build in build/release:
 
 Writes into --out: sweep.csv (every measurement), summary.csv and table.md (medians per
 rung, ratios to lrabench, agreement counts), sweep.png (median time per problem against
-size, log-log).
+size, log-log). The report is bench/sweep_report.py's, which writes it again from a
+finished sweep's CSV (as does --report).
 
 Every solver's share of a rung records the load around it (the load average before and after,
 the cores other processes kept busy meanwhile, the share of stolen time), and the CSV and the
