@@ -256,7 +256,8 @@ def machine_note(env=None):
 def checkout_head(directory):
     """The commit the checkout holding directory is at: short hash and commit date."""
     try:
-        return subprocess.run(["git", "log", "-1", "--format=%h %cd", "--date=format:%Y-%m-%d %H:%M"],
+        return subprocess.run(["git", "log", "-1", "--format=%h %cd",
+                               "--date=format:%Y-%m-%d %H:%M"],
                               capture_output=True, text=True, check=True,
                               cwd=directory or ".").stdout.strip() or "unknown"
     except (OSError, subprocess.CalledProcessError):

@@ -41,8 +41,9 @@ import time
 
 import benchlib
 import lp_solvers
-from sweep_report import (LABELS, LP_PEERS, NOT_EXACT, SMT_PEERS, SOLVERS, agreement_lines,
-                          report_from_csv, write_report)
+from sweep_report import (DEFAULT_CONSTRAINT_FACTOR, DEFAULT_TIMEOUT, LABELS, LP_PEERS,
+                          NOT_EXACT, SMT_PEERS, SOLVERS, agreement_lines, report_from_csv,
+                          write_report)
 
 DEFAULT_SIZES = "5,10,20,40,60,80,120,160,200,300,400"
 QUICK_SIZES = "5,10,20,40,80"
@@ -63,8 +64,9 @@ def parse_args(argv):
     p.add_argument("--build", default="build/release", help="build directory of lrabench")
     p.add_argument("--sizes", default=None, help="numVars per rung, comma separated "
                    "(default %s; --quick %s)" % (DEFAULT_SIZES, QUICK_SIZES))
-    p.add_argument("--constraint-factor", type=float, default=2.0,
-                   help="numConstraints = factor x numVars (default 2)")
+    p.add_argument("--constraint-factor", type=float, default=DEFAULT_CONSTRAINT_FACTOR,
+                   help="numConstraints = factor x numVars (default %g)"
+                   % DEFAULT_CONSTRAINT_FACTOR)
     p.add_argument("--blocks", default="1,10", help="numBlocks values (default 1,10)")
     p.add_argument("--range", type=int, default=100, help="coefficient range (default 100)")
     p.add_argument("--runs", type=int, default=None,
@@ -95,7 +97,7 @@ def parse_args(argv):
     if args.runs is None:
         args.runs = 2 if args.quick else 3
     if args.timeout is None:
-        args.timeout = 10.0 if args.quick else 60.0
+        args.timeout = 10.0 if args.quick else DEFAULT_TIMEOUT
     if args.peer_timeout is None:
         args.peer_timeout = args.timeout
     args.sizes = [int(s) for s in args.sizes.split(",") if s]
