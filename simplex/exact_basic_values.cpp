@@ -10,9 +10,9 @@
 // once; otherwise each R_j is lifted and the sum taken in integers.
 #include <array>
 
+#include "simplex/engine.h"
 #include "simplex/exact_row_update.h"
 #include "simplex/row_blocks.h"
-#include "simplex/simplex.h"
 #include "simplex/textbook_row_update.h"
 
 namespace {
@@ -92,7 +92,8 @@ void ExactRowUpdate::moveNonbasic(ExactSimplex& e, const std::vector<Move>& move
         part.base = det * part.denominator;
 
     const std::uint32_t primes = tableau.primeCount();
-    forEachBasicRow(e, [&](std::uint32_t b) {
+    e.refreshLists();
+    forEachRowInBlocks(e.basicList, [&](std::uint32_t b) {
         ResidueScratch& s = ResidueScratch::ofThread();
         if (inResidues) {
             // sums of part i modulo prime k at residues[i * primes + k]
