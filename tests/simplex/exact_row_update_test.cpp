@@ -165,6 +165,57 @@ TEST(ExactRowUpdate, RowAddedAfterPivotsSettlesAndReloads) {
     EXPECT_TRUE(sameState(engineState(residues), engineState(textbook)));
 }
 
+// A late row of the largest coefficients over small early ones: the bound of the reload must
+// count it. The early rows alone give H = floor(sqrt(26 * 20 * 10)) = 72, which one prime
+// below 256 covers; the late row's entries, near 2^31, would wrap modulo that prime. With
+// no headroom and primes that small nothing else hides an undercount.
+TEST(ExactRowUpdate, LateRowOfLargeCoefficientsWidensTheBound) {
+    const auto names = makeNames(6);
+    ExactSimplex textbook(names, 3), residues(names, 3);
+    holdToTextbook(textbook);
+    residues.rowUpdate.valueHeadroom = 0;
+    residues.rowUpdate.primeLimit = 256;
+    // s3 = 3 x0 - 2 x1 + 5 x2, s4 = x0 + 4 x1 - x2; then s5 over x1, s3, s4
+    const LinearExpr<Rational> late =
+        exactRow(names, {0, 2147483647, 0, -2147483646, 2147483645});
+    for (ExactSimplex* e : {&textbook, &residues}) {
+        e->addRow(3, exactRow(names, {3, -2, 5}));
+        e->addRow(4, exactRow(names, {1, 4, -1}));
+        e->pivot(3, 0);
+        e->pivot(4, 2);
+        e->addRow(5, late);
+        e->pivot(5, 1);
+        e->pivot(0, 3);
+    }
+    EXPECT_TRUE(residues.rowUpdate.active);
+    EXPECT_EQ(residues.rowUpdate.loads, 2u);
+    EXPECT_TRUE(sameState(engineState(residues), engineState(textbook)));
+}
+
+// s2 = 2 x0 - x1 and s3 = x0 + 2 x1 have orthogonal columns, so Hadamard's bound is met:
+// H = sqrt(5 * 5) = 5 = |det|. Once s2 leaves for x0 (delta = -2), s3 = s2 / 2 + 5 x1 / 2,
+// and with x1 = 10 the sum for s3's value is R * V = 5 * 10, exactly H times the sum of the
+// |V|. The one prime below 98, 97, covers 2H + 1 = 11 but not 2 * 50 + 1, so the sum must be
+// taken in integers; an H one short (4) would pass 97 > 2 * 4 * 10 + 1 and let 50 wrap to -47.
+TEST(ExactRowUpdate, ValueSumAtTheFullBoundIsNotTakenInResidues) {
+    const auto names = makeNames(4);
+    ExactSimplex e(names, 2);
+    e.rowUpdate.valueHeadroom = 0;
+    e.rowUpdate.primeLimit = 98;
+    e.addRow(2, exactRow(names, {2, -1}));
+    e.addRow(3, exactRow(names, {1, 2}));
+    e.setLower(1, exactBound(10));
+    e.setLower(2, exactBound(0));
+    e.setBasis({Basic, AtLower, AtLower, Basic});
+    ASSERT_TRUE(e.rowUpdate.active);
+    EXPECT_EQ(e.rowUpdate.tableau.crt.product, 97);
+    const Rational byHand[] = {5, 10, 0, 25}; // x0 = (s2 + x1) / 2, s3 = x0 + 2 x1
+    for (std::uint32_t v = 0; v < 4; ++v) {
+        EXPECT_EQ(e.currentValue(v).real, byHand[v]) << "v" << v;
+        EXPECT_EQ(e.currentValue(v).eps, 0) << "v" << v;
+    }
+}
+
 // Primes below 8 cannot cover the bound of even this small tableau: the first pivot refuses
 // loudly instead of lifting residues that could stand for two integers.
 TEST(ExactRowUpdateDeathTest, TooFewPrimesRefuseThePivot) {
