@@ -10,6 +10,7 @@
 
 #include "problem/problem.h"
 #include "simplex/simplex.h"
+#include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/tableau_invariants.h"
@@ -49,9 +50,7 @@ std::uint32_t compareOnCase(const Case& c, bool hybrid, std::uint32_t primeLimit
     for (int run = 0; run < c.runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run + 1);
         const Problem p = generate(c.numVars, c.numConstraints, c.numBlocks, c.range);
-        std::vector<LinearExpr<Rational>> rows;
-        for (const Constraint& k : p.constraints)
-            rows.push_back(k.expr);
+        const std::vector<LinearExpr<Rational>> rows = constraintRows(p);
         FloatSimplex f(p.names);
         ExactSimplex textbook(p.names, p.numVars), residues(p.names, p.numVars),
             lazy(p.names, p.numVars);
@@ -61,15 +60,7 @@ std::uint32_t compareOnCase(const Case& c, bool hybrid, std::uint32_t primeLimit
         loadProblem(f, p);
         for (ExactSimplex* e : {&textbook, &residues, &lazy})
             loadProblem(*e, p);
-        std::uint32_t first = 0;
-        for (std::size_t b = 0; b < p.blockSizes.size(); ++b) {
-            SCOPED_TRACE(testing::Message() << "block " << b);
-            for (std::uint32_t n = 0; n < p.blockSizes[b]; ++n, ++first) {
-                const ExactBound bound = slackBound(p.constraints[first]);
-                f.assertUpper(p.numVars + first, toFloatUpper(bound));
-                for (ExactSimplex* e : {&textbook, &residues, &lazy})
-                    e->assertUpper(p.numVars + first, bound);
-            }
+        feedBlocks(p, std::tie(f, textbook, residues, lazy), [&](const Block&) {
             if (hybrid && !textbook.brokenEmpty()) {
                 f.check();
                 const std::vector<BasisStatus> basis = f.getBasis();
@@ -83,7 +74,7 @@ std::uint32_t compareOnCase(const Case& c, bool hybrid, std::uint32_t primeLimit
             EXPECT_TRUE(sameState(engineState(residues), engineState(textbook)));
             EXPECT_TRUE(tableauInvariants(residues));
             EXPECT_TRUE(alphaInvariant(residues, rows, p.numVars));
-        }
+        });
         EXPECT_TRUE(residues.rowUpdate.active);
         EXPECT_TRUE(sameState(engineState(lazy), engineState(textbook)));
         reloads += residues.rowUpdate.loads - 1 + lazy.rowUpdate.loads - 1;
