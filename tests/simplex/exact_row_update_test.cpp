@@ -167,8 +167,7 @@ TEST(ExactRowUpdate, LateRowOfLargeCoefficientsWidensTheBound) {
     residues.rowUpdate.valueHeadroom = 0;
     residues.rowUpdate.primeLimit = 256;
     // s3 = 3 x0 - 2 x1 + 5 x2, s4 = x0 + 4 x1 - x2; then s5 over x1, s3, s4
-    const LinearExpr<Rational> late =
-        exactRow(names, {0, 2147483647, 0, -2147483646, 2147483645});
+    const LinearExpr<Rational> late = exactRow(names, {0, 2147483647, 0, -2147483646, 2147483645});
     for (ExactSimplex* e : {&textbook, &residues}) {
         e->addRow(3, exactRow(names, {3, -2, 5}));
         e->addRow(4, exactRow(names, {1, 4, -1}));

@@ -51,8 +51,7 @@ void assertConstraints(const Problem& p, std::uint32_t first, std::uint32_t end,
                        const std::tuple<Solvers&...>& solvers) {
     for (std::uint32_t k = first; k < end; ++k) {
         const ExactBound bound = slackBound(p.constraints[k]);
-        std::apply([&](auto&... s) { (assertSlackBound(s, p.numVars + k, bound), ...); },
-                   solvers);
+        std::apply([&](auto&... s) { (assertSlackBound(s, p.numVars + k, bound), ...); }, solvers);
     }
 }
 
