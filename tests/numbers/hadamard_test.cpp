@@ -25,7 +25,7 @@ struct Case {
 const std::int64_t big = 2147483647;
 
 // Columns of the first rows, by hand: s2 = 2 x0 - x1, s3 = x0 + 2 x1 give x0 and x1 the norm
-// 4 + 1 = 5 and s2, s3 the norm 1. Columns that orthogonal meet the bound: |det| = 5.
+// 4 + 1 = 5 and s2, s3 the norm 1; orthogonal columns meet the bound, |det| = 5.
 const std::vector<Case> cases = {
     {"one row: H = |a|", 2, {{1, {3, 0}}}, 1, 3},
     {"orthogonal columns: H = det", 4, {{2, {2, -1, 0, 0}}, {3, {1, 2, 0, 0}}}, 2, 5},
