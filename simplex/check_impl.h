@@ -4,9 +4,12 @@
 // makes a variable suitable, and all room-to-move tests are strict.
 #pragma once
 
+#include "simplex/choose_impl.h"
 #include "simplex/simplex.h"
 
 template <class Kind> bool Simplex<Kind>::check() {
+    if (choice.rule != PivotRule::Bland)
+        return checkByRule(*this);
     if (relaxed) {
         recomputeBroken();
         satisfied = true;

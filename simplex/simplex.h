@@ -26,6 +26,7 @@
 #include "problem/linear_expr.h"
 #include "simplex/index_set.h"
 #include "simplex/kind.h"
+#include "simplex/pivot_rule.h"
 
 // The code of one variable in an exported basis.
 enum BasisStatus : int {
@@ -61,6 +62,7 @@ template <class Kind> struct Simplex {
     std::vector<std::uint32_t> basicList;    // pivot's basic variables, ascending
     std::vector<std::uint32_t> nonbasicList; // pivot's nonbasic variables, ascending
     bool listsCurrent = false;               // the two lists match the sets
+    PivotChoice choice;                      // the pivot rule of check and what it did
 
     // An engine over names, without alphaRows.
     explicit Simplex(const std::vector<std::string>& names);
@@ -94,7 +96,7 @@ template <class Kind> struct Simplex {
     // `broken` becomes exactly the basic variables outside their bounds.
     void recomputeBroken();
 
-    // check: whether the asserted bounds can all be met, by Bland's rule.
+    // check: whether the asserted bounds can all be met, by Bland's rule or choice.rule.
     bool check();
     // Basic i leaves at value v, nonbasic j enters; rows[i][j] != 0.
     void pivotAndUpdate(std::uint32_t i, std::uint32_t j, const Value& v);

@@ -1,0 +1,210 @@
+// The check loop under a rule other than Bland's (simplex/pivot_rule.h). It repairs broken
+// basic variables as Bland's loop does, one pivotAndUpdate each, and ends the same way: with
+// nothing broken (true) or with a violated variable whose row has no suitable partner (a
+// conflict, false). Only the choice of the two variables differs, and from the switch on it is
+// Bland's choice again. A hint, a row another engine ended its check on, is tried first as a
+// conflict.
+#pragma once
+
+#include <gmp.h>
+
+#include <cmath>
+
+#include "simplex/simplex.h"
+
+namespace rule_detail {
+
+// The bound that basic i violates, increase telling whether i must rise to meet it; null
+// when i violates neither.
+template <class Kind>
+const typename Kind::Bound* boundToMeet(const Simplex<Kind>& e, std::uint32_t i, bool& increase) {
+    if (Kind::belowLower(e.values[i], e.lower[i])) {
+        increase = true;
+        return &e.lower[i];
+    }
+    increase = false;
+    return Kind::aboveUpper(e.values[i], e.upper[i]) ? &e.upper[i] : nullptr;
+}
+
+// Whether nonbasic j, of coefficient c in the row of a variable that must rise (increase) or
+// fall, can move the way that helps: c > 0 moves it with the variable, c < 0 against it.
+template <class Kind>
+bool suitable(const Simplex<Kind>& e, std::uint32_t j, const typename Kind::Number& c,
+              bool increase) {
+    bool up;
+    if (Kind::isPositive(c))
+        up = increase;
+    else if (Kind::isNegative(c))
+        up = !increase;
+    else
+        return false;
+    return up ? Kind::canIncrease(e.values[j], e.upper[j])
+              : Kind::canDecrease(e.values[j], e.lower[j]);
+}
+
+// |a| > |b|.
+inline bool largerMagnitude(double a, double b) { return std::fabs(a) > std::fabs(b); }
+inline bool largerMagnitude(const Rational& a, const Rational& b) {
+    thread_local mpz_class left, right;
+    mpz_mul(left.get_mpz_t(), mpq_numref(a.get_mpq_t()), mpq_denref(b.get_mpq_t()));
+    mpz_mul(right.get_mpz_t(), mpq_numref(b.get_mpq_t()), mpq_denref(a.get_mpq_t()));
+    return mpz_cmpabs(left.get_mpz_t(), right.get_mpz_t()) > 0;
+}
+
+// The row weights of the rule, when the engine's row update keeps them; null otherwise.
+template <class Kind> const double* rowWeights(Simplex<Kind>& e) {
+    if constexpr (requires { e.rowUpdate.startWeights(e); }) {
+        if (e.choice.rule == PivotRule::Steepest) {
+            e.rowUpdate.startWeights(e);
+            return e.rowUpdate.weights.data();
+        }
+    }
+    return nullptr;
+}
+
+// f(i, violation) for every member i of `broken` that violates a bound, in ascending order,
+// violation being its distance to that bound (positive); the members that violate nothing
+// are dropped on the way.
+template <class Kind, class F> void forEachViolation(Simplex<Kind>& e, F f) {
+    for (std::uint32_t i = e.broken.first(); i != e.numVars; i = e.broken.next(i)) {
+        bool increase;
+        const typename Kind::Bound* target = boundToMeet(e, i, increase);
+        if (!target) {
+            e.broken.erase(i);
+            continue;
+        }
+        const typename Kind::Value& bound = Kind::valueOf(*target);
+        f(i, increase ? bound - e.values[i] : e.values[i] - bound);
+    }
+}
+
+// The broken variable farthest outside its bound, the smaller index on a tie; the order of
+// epsilon numbers puts a violation in the epsilon part alone below every real one.
+template <class Kind> std::uint32_t leavingByViolation(Simplex<Kind>& e) {
+    std::uint32_t best = e.numVars;
+    typename Kind::Value largest;
+    forEachViolation(e, [&](std::uint32_t i, const typename Kind::Value& v) {
+        if (best == e.numVars || largest < v) {
+            best = i;
+            largest = v;
+        }
+    });
+    return best;
+}
+
+// The broken variable of the largest violation^2 / weight, real parts compared first, then
+// epsilon parts; the smaller index on a tie.
+template <class Kind> std::uint32_t leavingByWeight(Simplex<Kind>& e, const double* weights) {
+    std::uint32_t best = e.numVars;
+    double bestReal = 0, bestEps = 0;
+    forEachViolation(e, [&](std::uint32_t i, const EpsValue<double>& v) {
+        const double real = v.real * v.real / weights[i];
+        const double eps = v.eps * v.eps / weights[i];
+        if (best == e.numVars || real > bestReal || (real == bestReal && eps > bestEps)) {
+            best = i;
+            bestReal = real;
+            bestEps = eps;
+        }
+    });
+    return best;
+}
+
+// The leaving variable by the rule: by weight where the row update keeps weights, by
+// violation otherwise. numVars when nothing violates a bound.
+template <class Kind> std::uint32_t leavingByRule(Simplex<Kind>& e, const double* weights) {
+    if constexpr (requires { e.rowUpdate.startWeights(e); }) {
+        if (weights)
+            return leavingByWeight(e, weights);
+    }
+    return leavingByViolation(e);
+}
+
+// Bland's leaving variable: the smallest member of `broken` that violates a bound; the
+// members before it, which violate nothing, are dropped.
+template <class Kind> std::uint32_t leavingByBland(Simplex<Kind>& e) {
+    bool increase;
+    for (std::uint32_t i = e.broken.first(); i != e.numVars; i = e.broken.next(i)) {
+        if (boundToMeet(e, i, increase))
+            return i;
+        e.broken.erase(i);
+    }
+    return e.numVars;
+}
+
+// The entering variable for basic i: the suitable partner with the largest |coefficient|
+// (bySize), or the first one; numVars when there is none.
+template <class Kind>
+std::uint32_t enteringFor(const Simplex<Kind>& e, std::uint32_t i, bool increase, bool bySize) {
+    const std::uint32_t n = e.numVars;
+    std::uint32_t best = n;
+    const typename Kind::Number* bestCoefficient = nullptr;
+    for (std::uint32_t j = e.nonbasic.first(); j != n; j = e.nonbasic.next(j)) {
+        if (!e.mentions(i, j))
+            continue;
+        const typename Kind::Number& c = e.coefficient(i, j);
+        if (!suitable(e, j, c, increase))
+            continue;
+        if (!bySize)
+            return j;
+        if (best == n || largerMagnitude(c, *bestCoefficient)) {
+            best = j;
+            bestCoefficient = &c;
+        }
+    }
+    return best;
+}
+
+} // namespace rule_detail
+
+template <class Kind> bool checkByRule(Simplex<Kind>& e) {
+    using namespace rule_detail;
+    PivotChoice& choice = e.choice;
+    const std::uint32_t n = e.numVars;
+    if (e.relaxed) {
+        e.recomputeBroken();
+        e.satisfied = true;
+        e.relaxed = false;
+    }
+    choice.conflict = noVariable;
+    const std::uint32_t hint = choice.hint;
+    choice.hint = noVariable;
+    if (!e.satisfied || e.broken.first() == n)
+        return e.satisfied;
+    choice.hasLeft.assign(n, 0);
+    choice.repeats = 0;
+    choice.fallback = choice.repeatLimit == 0;
+    if (choice.fallback)
+        ++choice.switches;
+    const double* weights = rowWeights(e);
+
+    bool increase;
+    if (hint < n && e.basic.contains(hint) && e.broken.contains(hint) &&
+        boundToMeet(e, hint, increase) && enteringFor(e, hint, increase, false) == n) {
+        e.broken.erase(hint);
+        e.satisfied = false;
+        choice.conflict = hint;
+        return false;
+    }
+    while (e.satisfied) {
+        const std::uint32_t i = choice.fallback ? leavingByBland(e) : leavingByRule(e, weights);
+        if (i == n)
+            break;
+        e.broken.erase(i);
+        const typename Kind::Bound* target = boundToMeet(e, i, increase);
+        const std::uint32_t j = enteringFor(e, i, increase, !choice.fallback);
+        if (j == n) {
+            e.satisfied = false;
+            choice.conflict = i;
+            break;
+        }
+        if (choice.fallback) {
+            ++choice.blandPivots;
+        } else if (choice.hasLeft[i] && ++choice.repeats >= choice.repeatLimit) {
+            choice.fallback = true;
+            ++choice.switches;
+        }
+        choice.hasLeft[i] = 1;
+        e.pivotAndUpdate(i, j, Kind::valueOf(*target));
+    }
+    return e.satisfied;
+}
