@@ -56,7 +56,8 @@ template <class Kind> const double* rowWeights(Simplex<Kind>& e) {
     if constexpr (requires { e.rowUpdate.startWeights(e); }) {
         if (e.choice.rule == PivotRule::Steepest) {
             e.rowUpdate.startWeights(e);
-            return e.rowUpdate.weights.data();
+            if (e.rowUpdate.weighing)
+                return e.rowUpdate.weights.data();
         }
     }
     return nullptr;
