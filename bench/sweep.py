@@ -83,6 +83,9 @@ def parse_args(argv):
                    "--timeout); an LP solver's problem is the sum of its block solves")
     p.add_argument("--solvers", default=",".join(SOLVERS),
                    help="subset of %s" % ",".join(SOLVERS))
+    p.add_argument("--rules", default="",
+                   help="pivot rules, e.g. bland,greedy,steepest: each adds two solvers, "
+                   "lrabench-run --rule R (run-R) and lrabench-exact --rule R (exact-R)")
     p.add_argument("--threads", default=None,
                    help="OMP_NUM_THREADS for lrabench and lrabench-exact ('unset' removes "
                    "it; default: as in the environment)")
@@ -110,6 +113,11 @@ def parse_args(argv):
     for s in args.solvers:
         if s not in SOLVERS:
             p.error("unknown solver %s" % s)
+    args.rules = [r for r in args.rules.split(",") if r]
+    for r in args.rules:
+        for kind, command in (("run", "lrabench-run"), ("exact", "lrabench-exact")):
+            args.solvers.append("%s-%s" % (kind, r))
+            LABELS["%s-%s" % (kind, r)] = "%s --rule %s" % (command, r)
     return args
 
 
@@ -129,6 +137,12 @@ class Sweep:
         }
         for s in LP_PEERS:
             self.commands[s] = shutil.which(lp_solvers.command(s, "in", "out")[0])
+        # The commands of lrabench's own kind, each with the options before its five arguments.
+        self.options = {"lrabench": [], "exact": []}
+        for r in args.rules:
+            self.commands["run-" + r] = os.path.join(build, "lrabench-run")
+            self.commands["exact-" + r] = os.path.join(build, "lrabench-exact")
+            self.options["run-" + r] = self.options["exact-" + r] = ["--rule", r]
         self.solvers = []
         for s in args.solvers:
             cmd = self.commands[s]
@@ -155,7 +169,7 @@ class Sweep:
         r = {k: "" for k in CSV_FIELDS}
         r.update(solver=solver, numVars=v, numConstraints=c, numBlocks=b,
                  range=self.args.range, run=run)
-        if solver in ("lrabench", "exact"):
+        if solver in self.options:
             r.update(threads=self.threads_text, wait_policy=self.policy_text)
         r.update({k: ("" if x is None else x) for k, x in fields.items()})
         return r
@@ -165,7 +179,8 @@ class Sweep:
         sequence, so they cannot be started one by one. Per-problem times come from the
         time stamps of the Times lines."""
         runs = self.args.runs
-        argv = [self.commands[solver], str(runs), str(v), str(c), str(b), str(self.args.range)]
+        argv = [self.commands[solver]] + self.options[solver] + [
+            str(runs), str(v), str(c), str(b), str(self.args.range)]
         res = benchlib.run_process(argv, env=self.env, timeout=self.args.timeout,
                                    progress_re=benchlib.TIMES_RE)
         done, partial = benchlib.split_lrabench(res)
@@ -331,7 +346,7 @@ class Sweep:
                                  for i in range(1, args.runs + 1))
                 continue
             before = benchlib.LoadSnapshot()
-            if s in ("lrabench", "exact"):
+            if s in self.options:
                 rows = self.run_lrabench(s, v, c, b)
             elif s in LP_PEERS:
                 rows = self.run_lp(s, v, c, b, lps)
@@ -735,6 +750,8 @@ def plot(args, summary, solvers):
               "glpsol-exact": "lw 2 pt 4 lc rgb '#8c564b'",
               "glpsol-xcheck": "lw 2 pt 6 lc rgb '#e377c2'",
               "glpsol-float": "lw 1 dt 3 pt 1 lc rgb '#7f7f7f'"}
+    for s in solvers:  # the rules' runs: gnuplot's own colours
+        styles.setdefault(s, "lw 1 pt %d" % (3 + 2 * len(styles)))
     script = [
         "set terminal pngcairo size %d,520 font 'sans,10'" % (560 * len(blocks)),
         "set output '%s'" % os.path.join(out, "sweep.png"),
