@@ -14,34 +14,6 @@
 
 namespace rule_detail {
 
-// The bound that basic i violates, increase telling whether i must rise to meet it; null
-// when i violates neither.
-template <class Kind>
-const typename Kind::Bound* boundToMeet(const Simplex<Kind>& e, std::uint32_t i, bool& increase) {
-    if (Kind::belowLower(e.values[i], e.lower[i])) {
-        increase = true;
-        return &e.lower[i];
-    }
-    increase = false;
-    return Kind::aboveUpper(e.values[i], e.upper[i]) ? &e.upper[i] : nullptr;
-}
-
-// Whether nonbasic j, of coefficient c in the row of a variable that must rise (increase) or
-// fall, can move the way that helps: c > 0 moves it with the variable, c < 0 against it.
-template <class Kind>
-bool suitable(const Simplex<Kind>& e, std::uint32_t j, const typename Kind::Number& c,
-              bool increase) {
-    bool up;
-    if (Kind::isPositive(c))
-        up = increase;
-    else if (Kind::isNegative(c))
-        up = !increase;
-    else
-        return false;
-    return up ? Kind::canIncrease(e.values[j], e.upper[j])
-              : Kind::canDecrease(e.values[j], e.lower[j]);
-}
-
 // |a| > |b|.
 inline bool largerMagnitude(double a, double b) { return std::fabs(a) > std::fabs(b); }
 inline bool largerMagnitude(const Rational& a, const Rational& b) {
@@ -69,7 +41,7 @@ template <class Kind> const double* rowWeights(Simplex<Kind>& e) {
 template <class Kind, class F> void forEachViolation(Simplex<Kind>& e, F f) {
     for (std::uint32_t i = e.broken.first(); i != e.numVars; i = e.broken.next(i)) {
         bool increase;
-        const typename Kind::Bound* target = boundToMeet(e, i, increase);
+        const typename Kind::Bound* target = e.violatedBound(i, increase);
         if (!target) {
             e.broken.erase(i);
             continue;
@@ -125,17 +97,17 @@ template <class Kind> std::uint32_t leavingByRule(Simplex<Kind>& e, const double
 template <class Kind> std::uint32_t leavingByBland(Simplex<Kind>& e) {
     bool increase;
     for (std::uint32_t i = e.broken.first(); i != e.numVars; i = e.broken.next(i)) {
-        if (boundToMeet(e, i, increase))
+        if (e.violatedBound(i, increase))
             return i;
         e.broken.erase(i);
     }
     return e.numVars;
 }
 
-// The entering variable for basic i: the suitable partner with the largest |coefficient|
-// (bySize), or the first one; numVars when there is none.
+// The entering variable for basic i by the rule: the suitable partner with the largest
+// |coefficient|, the smaller index on a tie; numVars when there is none.
 template <class Kind>
-std::uint32_t enteringFor(const Simplex<Kind>& e, std::uint32_t i, bool increase, bool bySize) {
+std::uint32_t largestPartner(const Simplex<Kind>& e, std::uint32_t i, bool increase) {
     const std::uint32_t n = e.numVars;
     std::uint32_t best = n;
     const typename Kind::Number* bestCoefficient = nullptr;
@@ -143,10 +115,8 @@ std::uint32_t enteringFor(const Simplex<Kind>& e, std::uint32_t i, bool increase
         if (!e.mentions(i, j))
             continue;
         const typename Kind::Number& c = e.coefficient(i, j);
-        if (!suitable(e, j, c, increase))
+        if (!e.suitable(j, c, increase))
             continue;
-        if (!bySize)
-            return j;
         if (best == n || largerMagnitude(c, *bestCoefficient)) {
             best = j;
             bestCoefficient = &c;
@@ -178,9 +148,7 @@ template <class Kind> bool checkByRule(Simplex<Kind>& e) {
         ++choice.switches;
     const double* weights = rowWeights(e);
 
-    bool increase;
-    if (hint < n && e.basic.contains(hint) && e.broken.contains(hint) &&
-        boundToMeet(e, hint, increase) && enteringFor(e, hint, increase, false) == n) {
+    if (hint < n && e.basic.contains(hint) && e.broken.contains(hint) && e.isConflictRow(hint)) {
         e.broken.erase(hint);
         e.satisfied = false;
         choice.conflict = hint;
@@ -191,8 +159,10 @@ template <class Kind> bool checkByRule(Simplex<Kind>& e) {
         if (i == n)
             break;
         e.broken.erase(i);
-        const typename Kind::Bound* target = boundToMeet(e, i, increase);
-        const std::uint32_t j = enteringFor(e, i, increase, !choice.fallback);
+        bool increase;
+        const typename Kind::Bound* target = e.violatedBound(i, increase);
+        const std::uint32_t j =
+            choice.fallback ? e.suitablePartner(i, increase) : largestPartner(e, i, increase);
         if (j == n) {
             e.satisfied = false;
             choice.conflict = i;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "simplex/engine.h"
 #include "simplex/float_row_kernel.h"
 #include "simplex/float_weight_kernel.h"
-#include "simplex/simplex.h"
 #include "simplex/textbook_row_update.h"
 
 namespace {
@@ -58,8 +58,7 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
     }
 }
 
-void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c,
-                           const EpsValue<double>*) {
+void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     const std::uint32_t q = slotOf[c], s = slotOf[r];
     const double* rowR = cells + static_cast<std::size_t>(r) * stride;
     double* rowC = cells + static_cast<std::size_t>(c) * stride;

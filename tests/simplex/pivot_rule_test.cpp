@@ -96,7 +96,7 @@ TYPED_TEST(PivotRules, GreedyEnteringVariable) {
         if (c.pinY)
             e.assertUpper(1, Ops::upper(exactBound(0)));
         e.assertLower(3, Ops::lower(exactBound(1)));
-        EXPECT_EQ(rule_detail::enteringFor(e, 3, true, true), static_cast<std::uint32_t>(c.entering));
+        EXPECT_EQ(rule_detail::largestPartner(e, 3, true), static_cast<std::uint32_t>(c.entering));
     }
 }
 
