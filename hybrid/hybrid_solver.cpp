@@ -83,9 +83,11 @@ bool HybridSolver::check() {
     return result;
 }
 
-void HybridSolver::setRule(PivotRule rule, std::uint32_t repeatLimit) {
+void HybridSolver::setRule(PivotRule rule, std::uint32_t repeatBase,
+                           std::uint32_t repeatsPerVariable) {
     for (PivotChoice* choice : {&floatSimplex.choice, &exactSimplex.choice}) {
         choice->rule = rule;
-        choice->repeatLimit = repeatLimit;
+        choice->repeatBase = repeatBase;
+        choice->repeatsPerVariable = repeatsPerVariable;
     }
 }

@@ -143,7 +143,8 @@ template <class Kind> bool checkByRule(Simplex<Kind>& e) {
         return e.satisfied;
     choice.hasLeft.assign(n, 0);
     choice.repeats = 0;
-    choice.fallback = choice.repeatLimit == 0;
+    const std::uint64_t limit = choice.repeatLimit(n);
+    choice.fallback = limit == 0;
     if (choice.fallback)
         ++choice.switches;
     const double* weights = rowWeights(e);
@@ -170,7 +171,7 @@ template <class Kind> bool checkByRule(Simplex<Kind>& e) {
         }
         if (choice.fallback) {
             ++choice.blandPivots;
-        } else if (choice.hasLeft[i] && ++choice.repeats >= choice.repeatLimit) {
+        } else if (choice.hasLeft[i] && ++choice.repeats >= limit) {
             choice.fallback = true;
             ++choice.switches;
         }

@@ -2,8 +2,12 @@
 // smallest suitable partner enters) ends by itself; the others choose by size and may cycle
 // on a degenerate problem, so an engine following one of them counts, within each check,
 // the pivots in which a variable leaves the basis for the second time or later. After
-// `repeatLimit` such repeats the rest of that check follows Bland's rule; at most numVars +
-// repeatLimit pivots precede the switch, and Bland's rule is finite from there on.
+// repeatBase + repeatsPerVariable * numVars such repeats (1000 + 10 per variable) the rest of
+// that check follows Bland's rule; at most numVars + that many pivots precede the switch, and
+// Bland's rule is finite from there on. The limit grows with the size because repeats do,
+// without any cycle: on the benchmark's problems of V x 2V the greedy rule repeated 0.3 times
+// per variable at V = 400, 0.8 at 600 and 3.7 at 800 (the steepest rule at most 0.33), and a
+// switch at that size would leave the check to Bland's rule and its millions of pivots.
 //
 //   greedy    the broken variable farthest outside its bound leaves (an epsilon-only
 //             violation ranks below every real one); of the suitable partners the one with
@@ -28,8 +32,10 @@ bool parseRule(const std::string& text, PivotRule& rule);
 // Every name, in the order of the enumeration, separated by ", ".
 std::string ruleNames();
 
-// Repeats of a leaving variable within one check before the switch to Bland's rule.
-constexpr std::uint32_t defaultRepeatLimit = 1000;
+// Repeats of a leaving variable within one check before the switch to Bland's rule: a
+// base, and so many per variable of the engine.
+constexpr std::uint32_t defaultRepeatBase = 1000;
+constexpr std::uint32_t defaultRepeatsPerVariable = 10;
 
 // No variable: an index no engine has.
 constexpr std::uint32_t noVariable = 0xffffffffu;
@@ -37,7 +43,8 @@ constexpr std::uint32_t noVariable = 0xffffffffu;
 // The rule an engine pivots by, the state of the current check, and what the rule did.
 struct PivotChoice {
     PivotRule rule = PivotRule::Bland;              // the rule of every check
-    std::uint32_t repeatLimit = defaultRepeatLimit; // repeats before the switch
+    std::uint32_t repeatBase = defaultRepeatBase;                 // repeats before the switch,
+    std::uint32_t repeatsPerVariable = defaultRepeatsPerVariable; // and more per variable
     std::uint32_t hint = noVariable;      // a row to try first as a conflict, once
     std::uint32_t conflict = noVariable;  // the row that ended the last check false, if any
     std::uint64_t blandPivots = 0;        // check-loop pivots made after a switch
@@ -45,4 +52,9 @@ struct PivotChoice {
     std::vector<unsigned char> hasLeft;   // by variable: left the basis in this check
     std::uint32_t repeats = 0;            // second and later leaves in this check
     bool fallback = false;                // this check follows Bland's rule from now on
+
+    // The repeats within one check of an engine of numVars variables before the switch.
+    std::uint64_t repeatLimit(std::uint32_t numVars) const {
+        return repeatBase + static_cast<std::uint64_t>(repeatsPerVariable) * numVars;
+    }
 };

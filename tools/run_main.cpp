@@ -21,7 +21,8 @@ const char* const about =
     "  RULE NAME: float F pivots by the rule and B by bland after S switches, exact ...\n"
     "counting each engine's check pivots (its pivot+update) made by the rule and made by\n"
     "Bland's rule after the rule gave way to it, and the checks in which it did so (after\n"
-    "1000 repeated leaving variables in one check). Options:\n"
+    "1000 + 10 x (numVars + numConstraints) repeated leaving variables in one check).\n"
+    "Options:\n"
     "\n";
 
 } // namespace

@@ -21,13 +21,13 @@ struct Outcome {
 };
 
 // Range 2 (coefficients -1, 0, 1): degenerate problems with many ties.
-Outcome solveAll(PivotRule rule, std::uint32_t limit) {
+Outcome solveAll(PivotRule rule, std::uint32_t limit, std::uint32_t perVariable = 0) {
     std::srand(1);
     Outcome out;
     for (int run = 0; run < 20; ++run) {
         const Problem p = generate(10, 30, 5, 2);
         HybridSolver solver(p.names, p.numVars);
-        solver.setRule(rule, limit);
+        solver.setRule(rule, limit, perVariable);
         addConstraintRows(solver, p);
         forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
             for (std::uint32_t k = first; k < end; ++k)
@@ -55,13 +55,14 @@ TEST(HybridRules, SwitchingAtOnceIsBlandsRule) {
 }
 
 TEST(HybridRules, AnEarlySwitchKeepsTheAnswers) {
-    const Outcome bland = solveAll(PivotRule::Bland, defaultRepeatLimit);
+    const Outcome bland = solveAll(PivotRule::Bland, 0);
     for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest}) {
         SCOPED_TRACE(ruleName(rule));
         const Outcome early = solveAll(rule, 1);
         EXPECT_EQ(early.answers, bland.answers);
         EXPECT_GT(early.switches, 0u);
-        EXPECT_EQ(solveAll(rule, defaultRepeatLimit).answers, bland.answers);
+        EXPECT_EQ(solveAll(rule, defaultRepeatBase, defaultRepeatsPerVariable).answers,
+                  bland.answers);
     }
 }
 

@@ -166,7 +166,8 @@ TYPED_TEST(PivotRules, TheSwitchEndsACycle) {
         SCOPED_TRACE(testing::Message() << ruleName(runs[k].rule) << ", limit " << runs[k].limit);
         Simplex<TypeParam> e(names);
         e.choice.rule = runs[k].rule;
-        e.choice.repeatLimit = runs[k].limit;
+        e.choice.repeatBase = runs[k].limit;
+        e.choice.repeatsPerVariable = 0;
         loadCycling(e, names);
         ASSERT_TRUE(e.check());
         const std::uint32_t before = e.pivotUpdateCount;
