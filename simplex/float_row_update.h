@@ -40,16 +40,16 @@ struct FloatRowUpdate {
     using Row = LinearExpr<double>;
     using Move = std::pair<std::uint32_t, EpsValue<double>>;
 
-    std::uint32_t stride = 0;          // doubles a row, a whole number of cache lines; 0
-                                       // until the first row is added
-    std::uint32_t nonbasicSlots = 0;   // slots of the nonbasic variables
-    std::vector<double> storage;       // cells, with room to align them
-    double* cells = nullptr;           // the rows, by slot, cache-line aligned
-    double reciprocal = 0.0;           // x = 1 / a of the pivot under way
-    std::vector<std::uint32_t> slotOf; // by variable
-    std::vector<unsigned char> hasRow; // by variable: was given a row
-    bool weighing = false;             // weights are kept
-    std::vector<double> weights;       // by variable: w_b of basic b, while weighing
+    std::uint32_t stride = 0;             // doubles a row, a whole number of cache lines; 0
+                                          // until the first row is added
+    std::uint32_t nonbasicSlots = 0;      // slots of the nonbasic variables
+    std::vector<double> storage;          // cells, with room to align them
+    double* cells = nullptr;              // the rows, by slot, cache-line aligned
+    double reciprocal = 0.0;              // x = 1 / a of the pivot under way
+    std::vector<std::uint32_t> slotOf;    // by variable
+    std::vector<unsigned char> hasRow;    // by variable: was given a row
+    bool weighing = false;                // weights are kept
+    std::vector<double> weights;          // by variable: w_b of basic b, while weighing
     std::vector<std::uint64_t> slackMask; // by slot: every bit set where hasRow, while weighing
 
     // rows[i] becomes expr; a nonbasic i moves its column among the basic slots.

@@ -61,8 +61,8 @@ __attribute__((target("avx2"))) inline __m256d weighFour(double* target, __m256d
     asm("vmulpd %2, %1, %0" : "=x"(value) : "x"(_mm256_loadu_pd(source)), "xm"(factor));
     asm("vaddpd %2, %1, %0" : "=x"(value) : "x"(value), "xm"(_mm256_loadu_pd(target)));
     _mm256_storeu_pd(target, value);
-    const __m256d bits = _mm256_castsi256_pd(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask)));
+    const __m256d bits =
+        _mm256_castsi256_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask)));
     return _mm256_add_pd(sum, _mm256_and_pd(_mm256_mul_pd(value, value), bits));
 }
 
@@ -139,8 +139,8 @@ double chooseAndWeigh(double* target, double y, const double* source, const std:
 
 std::vector<FloatWeightKernel> supportedFloatWeightKernels() { return supported(); }
 
-double addMultipleWeighed(double* target, double y, const double* source,
-                          const std::uint64_t* mask, std::uint32_t count) {
+double addMultipleWeighed(double* target, double y, const double* source, const std::uint64_t* mask,
+                          std::uint32_t count) {
     return chosen.load(std::memory_order_relaxed)(target, y, source, mask, count);
 }
 

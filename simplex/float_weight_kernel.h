@@ -24,8 +24,8 @@ struct FloatWeightKernel {
 std::vector<FloatWeightKernel> supportedFloatWeightKernels();
 
 // The weighed update by the widest supported variant.
-double addMultipleWeighed(double* target, double y, const double* source,
-                          const std::uint64_t* mask, std::uint32_t count);
+double addMultipleWeighed(double* target, double y, const double* source, const std::uint64_t* mask,
+                          std::uint32_t count);
 
 // The sum over k of row[k]^2 where mask[k] has every bit set, in the order above.
 double maskedSquares(const double* row, const std::uint64_t* mask, std::uint32_t count);

@@ -42,16 +42,16 @@ constexpr std::uint32_t noVariable = 0xffffffffu;
 
 // The rule an engine pivots by, the state of the current check, and what the rule did.
 struct PivotChoice {
-    PivotRule rule = PivotRule::Bland;              // the rule of every check
+    PivotRule rule = PivotRule::Bland;                            // the rule of every check
     std::uint32_t repeatBase = defaultRepeatBase;                 // repeats before the switch,
     std::uint32_t repeatsPerVariable = defaultRepeatsPerVariable; // and more per variable
-    std::uint32_t hint = noVariable;      // a row to try first as a conflict, once
-    std::uint32_t conflict = noVariable;  // the row that ended the last check false, if any
-    std::uint64_t blandPivots = 0;        // check-loop pivots made after a switch
-    std::uint32_t switches = 0;           // checks that switched to Bland's rule
-    std::vector<unsigned char> hasLeft;   // by variable: left the basis in this check
-    std::uint32_t repeats = 0;            // second and later leaves in this check
-    bool fallback = false;                // this check follows Bland's rule from now on
+    std::uint32_t hint = noVariable;     // a row to try first as a conflict, once
+    std::uint32_t conflict = noVariable; // the row that ended the last check false, if any
+    std::uint64_t blandPivots = 0;       // check-loop pivots made after a switch
+    std::uint32_t switches = 0;          // checks that switched to Bland's rule
+    std::vector<unsigned char> hasLeft;  // by variable: left the basis in this check
+    std::uint32_t repeats = 0;           // second and later leaves in this check
+    bool fallback = false;               // this check follows Bland's rule from now on
 
     // The repeats within one check of an engine of numVars variables before the switch.
     std::uint64_t repeatLimit(std::uint32_t numVars) const {

@@ -73,35 +73,35 @@ int main(int argc, char** argv) {
     const std::string help = std::string(about) + ruleHelp + "\n" + parameterHelp;
     Tally tally;
     RunOptions runOptions;
-    int status =
-        ruleCommandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-certify",
-                    help.c_str(), RuleCommand{}, runOptions, [&](const Problem& problem) {
-                        ++tally.runs;
-                        // Constraints are only added, so the first conflict of a run stays one.
-                        std::optional<FarkasCertificate> conflict;
-                        RunOptions options = runOptions;
-                        options.afterCheck = [&](const HybridSolver& solver, std::uint32_t asserted,
-                                                 bool result) {
-                            std::string fault;
-                            if (result) {
-                                Model model = extractModel(solver.exactSimplex, problem, asserted);
-                                printModel(std::cout, problem, model);
-                                fault = checkModel(problem, asserted, model);
-                                ++tally.models;
-                            } else {
-                                if (!conflict)
-                                    conflict = extractFarkas(solver.exactSimplex, problem.numVars);
-                                printFarkas(std::cout, problem, *conflict);
-                                fault = checkFarkas(problem, asserted, *conflict);
-                                tally.addFarkas(conflict->size());
-                            }
-                            if (!fault.empty()) {
-                                std::cout << "certificate check FAILED: " << fault << std::endl;
-                                ++tally.failed;
-                            }
-                        };
-                        runProblem(problem, options);
-                    });
+    int status = ruleCommandMain(
+        std::vector<const char*>(argv + 1, argv + argc), "lrabench-certify", help.c_str(),
+        RuleCommand{}, runOptions, [&](const Problem& problem) {
+            ++tally.runs;
+            // Constraints are only added, so the first conflict of a run stays one.
+            std::optional<FarkasCertificate> conflict;
+            RunOptions options = runOptions;
+            options.afterCheck = [&](const HybridSolver& solver, std::uint32_t asserted,
+                                     bool result) {
+                std::string fault;
+                if (result) {
+                    Model model = extractModel(solver.exactSimplex, problem, asserted);
+                    printModel(std::cout, problem, model);
+                    fault = checkModel(problem, asserted, model);
+                    ++tally.models;
+                } else {
+                    if (!conflict)
+                        conflict = extractFarkas(solver.exactSimplex, problem.numVars);
+                    printFarkas(std::cout, problem, *conflict);
+                    fault = checkFarkas(problem, asserted, *conflict);
+                    tally.addFarkas(conflict->size());
+                }
+                if (!fault.empty()) {
+                    std::cout << "certificate check FAILED: " << fault << std::endl;
+                    ++tally.failed;
+                }
+            };
+            runProblem(problem, options);
+        });
     if (status != 0)
         return status;
     if (tally.runs > 0)

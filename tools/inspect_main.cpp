@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
     RunOptions options;
     options.stateDump = &std::cout;
     return ruleCommandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-inspect",
-                       help.c_str(), RuleCommand{}, options, [&](const Problem& p) {
-                           std::cout << p;
-                           checkWritten(std::cout, "standard output");
-                           runProblem(p, options);
-                       });
+                           help.c_str(), RuleCommand{}, options, [&](const Problem& p) {
+                               std::cout << p;
+                               checkWritten(std::cout, "standard output");
+                               runProblem(p, options);
+                           });
 }

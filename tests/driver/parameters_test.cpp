@@ -195,8 +195,8 @@ TEST(ResidueBytes, CoversTheEnginesResidueTableau) {
     };
     const Case cases[] = {{40, 80, 100}, {80, 40, 100}, {60, 120, 2}, {30, 60, 2147483647}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.numVars << " x " << c.numConstraints << ", range "
-                                        << c.range);
+        SCOPED_TRACE(testing::Message()
+                     << c.numVars << " x " << c.numConstraints << ", range " << c.range);
         std::srand(1);
         const Problem p = generate(c.numVars, c.numConstraints, 1, c.range);
         ExactSimplex e(p.names, p.numVars);

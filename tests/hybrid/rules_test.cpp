@@ -15,8 +15,8 @@ namespace {
 
 struct Outcome {
     std::vector<bool> answers;
-    std::vector<std::uint32_t> pivots;  // per run: the float engine's pivotCount
-    std::vector<std::string> images;    // of the float engine after the last block
+    std::vector<std::uint32_t> pivots; // per run: the float engine's pivotCount
+    std::vector<std::string> images;   // of the float engine after the last block
     std::uint32_t switches = 0, blandPivots = 0;
 };
 

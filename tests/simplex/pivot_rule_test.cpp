@@ -27,10 +27,7 @@ struct LeavingCase {
 };
 
 const LeavingCase leavingCases[] = {
-    {"largest violation",
-     {exactBound(1), exactBound(3), exactBound(-2)},
-     {true, true, false},
-     4},
+    {"largest violation", {exactBound(1), exactBound(3), exactBound(-2)}, {true, true, false}, 4},
     {"a tie goes to the smaller index",
      {exactBound(1), exactBound(3), exactBound(-3)},
      {true, true, false},
@@ -56,9 +53,10 @@ TYPED_TEST(PivotRules, GreedyLeavingVariable) {
         const auto names = makeNames(6);
         Simplex<TypeParam> e(names);
         e.choice.rule = PivotRule::Greedy;
-        addRows(e, {exactRow(names, {1, 1, 0}), exactRow(names, {1, -1, 0}),
-                    exactRow(names, {0, 1, 1})},
-                3);
+        addRows(
+            e,
+            {exactRow(names, {1, 1, 0}), exactRow(names, {1, -1, 0}), exactRow(names, {0, 1, 1})},
+            3);
         for (std::uint32_t k = 0; k < 3; ++k) {
             if (c.lowerSide[k])
                 e.assertLower(3 + k, Ops::lower(c.bounds[k]));
@@ -131,8 +129,7 @@ TYPED_TEST(PivotRules, ConflictHintIsTriedFirst) {
 // is one pivot more, and Bland's rule then ends the check in the same few pivots, with the
 // answer of Bland's rule. (The steepest rule shares the guard; on this cut-down problem its
 // weights lead it out of the cycle.)
-template <class Kind>
-void loadCycling(Simplex<Kind>& e, const std::vector<std::string>& names) {
+template <class Kind> void loadCycling(Simplex<Kind>& e, const std::vector<std::string>& names) {
     using Ops = KindOps<Kind>;
     addRows(e,
             {exactRow(names, {4, -2, -4, 0, 1, -4}), exactRow(names, {0, 0, 3, 0, -4, 0}),
@@ -145,7 +142,7 @@ void loadCycling(Simplex<Kind>& e, const std::vector<std::string>& names) {
         bool upper;
         int bound;
     } bounds[] = {{1, true, -1}, {11, false, -1}, {8, true, -1}, {12, true, 2}, {9, false, 2},
-                  {3, false, 3}, {5, false, -2}, {6, true, 3},   {7, false, 0}, {10, false, 0}};
+                  {3, false, 3}, {5, false, -2},  {6, true, 3},  {7, false, 0}, {10, false, 0}};
     for (const auto& b : bounds) {
         if (b.upper)
             e.assertUpper(b.variable, Ops::upper(exactBound(b.bound)));
