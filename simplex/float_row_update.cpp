@@ -102,7 +102,7 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
     if (weighing)
         weights[b] = 1.0 + addMultipleWeighed(row, y, rowC, slackMask.data(), nonbasicSlots);
     else
-        addMultipleAt(row, y, rowC, nonbasicSlots);
+        addMultiple(row, y, rowC, nonbasicSlots);
     TextbookRowUpdate<FloatKind>::eliminateAlpha(e, b, c, y, scratch);
     FloatKind::setZero(row[s]);
 }

@@ -1,6 +1,6 @@
 #include "simplex/float_weight_kernel.h"
 
-#include <atomic>
+#include <array>
 #include <bit>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -106,42 +106,30 @@ __attribute__((target("avx512f"))) double weighAvx512(double* target, double y,
 
 #endif
 
-std::vector<FloatWeightKernel> supported() {
-    std::vector<FloatWeightKernel> kernels;
+// Widest first.
 #ifdef FLOAT_WEIGHT_KERNEL_X86
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back({"avx512f", weighAvx512});
-    if (__builtin_cpu_supports("avx2"))
-        kernels.push_back({"avx2", weighAvx2});
+const std::array<FloatWeightKernel, 3> variants = {{
+    {InstructionSet::avx512f, weighAvx512},
+    {InstructionSet::avx2, weighAvx2},
+    {InstructionSet::scalar, weighScalar},
+}};
+#else
+const std::array<FloatWeightKernel, 1> variants = {{{InstructionSet::scalar, weighScalar}}};
 #endif
-    kernels.push_back({"scalar", weighScalar});
-    return kernels;
-}
-
-using Weigh = decltype(FloatWeightKernel::addMultipleWeighed);
-
-double chooseAndWeigh(double* target, double y, const double* source, const std::uint64_t* mask,
-                      std::uint32_t count);
-
-// The variant of every update after the first; every thread that gets here first stores the
-// same choice.
-std::atomic<Weigh> chosen{chooseAndWeigh};
-
-double chooseAndWeigh(double* target, double y, const double* source, const std::uint64_t* mask,
-                      std::uint32_t count) {
-    const Weigh variant = supported().front().addMultipleWeighed;
-    chosen.store(variant, std::memory_order_relaxed);
-    return variant(target, y, source, mask, count);
-}
 
 } // namespace
 
-std::vector<FloatWeightKernel> supportedFloatWeightKernels() { return supported(); }
+std::vector<FloatWeightKernel> supportedFloatWeightKernels() { return supportedVariants(variants); }
+
+const FloatWeightKernel& chosenFloatWeightKernel() {
+    static const FloatWeightKernel& chosen = widestVariant(variants);
+    return chosen;
+}
 
 double addMultipleWeighed(double* target, double y, const double* source, const std::uint64_t* mask,
                           std::uint32_t count) {
-    return chosen.load(std::memory_order_relaxed)(target, y, source, mask, count);
+    static const auto code = chosenFloatWeightKernel().code;
+    return code(target, y, source, mask, count);
 }
 
 double maskedSquares(const double* row, const std::uint64_t* mask, std::uint32_t count) {

@@ -1,7 +1,7 @@
 // The float row update with the row's weight for the steepest-edge rule summed in the same
 // sweep:
 //     target[k] <- target[k] + y * source[k]   for k in [0, count), bit for bit as
-//                                              addMultipleAt computes it, and
+//                                              addMultiple computes it, and
 //     returned:   the sum over k of target[k]^2 where mask[k] has every bit set (slots
 //                 whose mask is 0 add nothing, whatever their entry).
 // The sum is taken in one fixed order in every variant, so that the weights, and with them
@@ -13,17 +13,19 @@
 #include <cstdint>
 #include <vector>
 
-// One variant of the weighed update, named after the instruction set it needs.
-struct FloatWeightKernel {
-    const char* name;
-    double (*addMultipleWeighed)(double* target, double y, const double* source,
-                                 const std::uint64_t* mask, std::uint32_t count);
-};
+#include "numbers/vector_variant.h"
+
+// One variant of the weighed update.
+using FloatWeightKernel = VectorVariant<double (*)(double* target, double y, const double* source,
+                                                   const std::uint64_t* mask, std::uint32_t count)>;
 
 // The variants this processor runs, widest first; the last one is plain scalar code.
 std::vector<FloatWeightKernel> supportedFloatWeightKernels();
 
-// The weighed update by the widest supported variant.
+// The variant every weighed update uses.
+const FloatWeightKernel& chosenFloatWeightKernel();
+
+// The weighed update by the chosen variant.
 double addMultipleWeighed(double* target, double y, const double* source, const std::uint64_t* mask,
                           std::uint32_t count);
 

@@ -50,10 +50,10 @@ double sumInOrder(const std::vector<double>& row, const std::vector<std::uint64_
 
 TEST(FloatWeightKernel, EveryVariantUpdatesAsThePlainKernelAndSumsInOneOrder) {
     const auto kernels = supportedFloatWeightKernels();
-    ASSERT_EQ(std::string(kernels.back().name), "scalar");
+    ASSERT_EQ(std::string(kernels.back().name()), "scalar");
     Lcg rng{11};
     for (const FloatWeightKernel& kernel : kernels) {
-        SCOPED_TRACE(kernel.name);
+        SCOPED_TRACE(kernel.name());
         for (std::uint32_t count = 0; count <= 40; ++count)
             for (std::uint32_t offset = 0; offset < 3; ++offset) {
                 const std::uint32_t size = count + offset + 9;
@@ -66,9 +66,9 @@ TEST(FloatWeightKernel, EveryVariantUpdatesAsThePlainKernelAndSumsInOneOrder) {
                 }
                 const double y = rng.value();
                 std::vector<double> plain = target;
-                addMultipleAt(plain.data() + offset, y, source.data() + offset, count);
-                const double weight = kernel.addMultipleWeighed(
-                    target.data() + offset, y, source.data() + offset, mask.data() + offset, count);
+                addMultiple(plain.data() + offset, y, source.data() + offset, count);
+                const double weight = kernel.code(target.data() + offset, y, source.data() + offset,
+                                                  mask.data() + offset, count);
                 for (std::uint32_t k = 0; k < size; ++k)
                     ASSERT_EQ(bitsOf(target[k]), bitsOf(plain[k])) << count << " at " << k;
                 // Which NaN a sum of two NaNs keeps decides no comparison: any NaN will do.
@@ -95,8 +95,8 @@ TEST(FloatWeightKernel, MaskedSlotsAddNothing) {
     mask[2] = mask[6] = 0;
     for (const FloatWeightKernel& kernel : supportedFloatWeightKernels()) {
         std::vector<double> t = target;
-        EXPECT_EQ(kernel.addMultipleWeighed(t.data(), 1.0, source.data(), mask.data(), 10), 327.0)
-            << kernel.name;
+        EXPECT_EQ(kernel.code(t.data(), 1.0, source.data(), mask.data(), 10), 327.0)
+            << kernel.name();
     }
 }
 
