@@ -6,6 +6,7 @@
 # - A list item "  - text" keeps the lines indented below it in one line, and each item is a
 #   paragraph of its own.
 # - Lines indented by exactly four blanks (command lines of an example) stay apart.
+# - A heading line ("Options:") starts a paragraph, so that it heads a section of its own.
 #
 #     sh man/help_text.sh COMMAND --help
 "$1" "$2" | sed -e '1s/^usage:/Usage:/' -e '1{N;s/\n  */ /;}' | awk '
@@ -23,7 +24,7 @@ function flush() { if (item != "") { print item; print ""; item = "" } }
         itemIndent = n
         next
     }
-    if (n == 4 && previous == 4)
+    if ((n == 4 && previous == 4) || ($0 ~ /^[A-Z][A-Za-z ]*:$/ && previous != -1))
         print ""
     print
     previous = ($0 == "") ? -1 : n

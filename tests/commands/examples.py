@@ -2,14 +2,15 @@
 are found in the Markdown pages of the repository and in the EXAMPLES section of the manual
 pages as man prints them, and run by bash with the commands under test first on PATH, on one
 thread unless the example sets the count. What the machine decides, the seconds of a Times
-line and the memory a refusal finds free, is left out of the comparison."""
+line (which a page may write as ...) and the memory a refusal finds free, is left out of the
+comparison."""
 import os
 import re
 import subprocess
 
 NUMBER = r"[0-9][0-9.]*(?:e[-+][0-9]+)?"
 MACHINE = [
-    (re.compile(rf"(checkTimeF|transferTimeFtoQ|checkTimeQ)={NUMBER}"), r"\1=T"),
+    (re.compile(rf"(checkTimeF|transferTimeFtoQ|checkTimeQ)=(?:{NUMBER}|\.\.\.)"), r"\1=T"),
     (re.compile(rf"but only {NUMBER} GiB is free"), "but only N GiB is free"),
 ]
 
