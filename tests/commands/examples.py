@@ -17,8 +17,8 @@ MACHINE = [
 
 def markdown_examples(text):
     """(line number, command, expected lines) of every example of a Markdown page: a code
-    block, fenced or indented by four blanks, whose first line is "$ " and a command; a later
-    "$ " line of the block starts the next example."""
+    block, fenced or indented by four blanks or more, whose first line is "$ " and a command;
+    a later "$ " line of the block starts the next example."""
     lines = text.split("\n")
     found = []
     i = 0
@@ -32,7 +32,9 @@ def markdown_examples(text):
             j = i
             while j < len(lines) and (lines[j].startswith("    ") or lines[j] == ""):
                 j += 1
-            block = [line[4:] for line in lines[i:j]]
+            # Inside a list item the block is indented further: take off what all share.
+            indent = min(len(line) - len(line.lstrip(" ")) for line in lines[i:j] if line)
+            block = [line[indent:] for line in lines[i:j]]
             while block and block[-1] == "":
                 block.pop()
             start, i = i + 1, j
