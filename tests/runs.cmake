@@ -78,7 +78,7 @@ lrabench_case(run.inspect_threads.1_10_20_4_100 inspect_threads COMMANDS lrabenc
 lrabench_case(run.inspect_threads.2_6_12_3_10 inspect_threads COMMANDS lrabench-inspect
               ARGS 2 6 12 3 10)
 
-# --- lrabench-certify: certificates worked by hand (docs/certificates.md's examples) --------------------
+# --- lrabench-certify: certificates worked by hand (docs/certificates.md's examples) ----------
 # 2a <= -3, -a + b <= -2 and -b <= 1 weighted 1/2, 1, 1: 0 <= -5/2. a = 3 + epsilon with
 # nothing above it: epsilon 1. -4b < 1 and 3b <= -1 weighted 1 and 4/3: 0 < -1/3.
 set(stats "FLOAT[^\n]*\nEXACT[^\n]*\nTimes[^\n]*\n")
