@@ -1,35 +1,5 @@
 #include "hybrid/extract_certificate.h"
 
-namespace {
-
-bool canIncrease(const EpsValue<Rational>& v, const ExactBound& upper) {
-    return upper.infinite || v < upper.value;
-}
-
-bool canDecrease(const EpsValue<Rational>& v, const ExactBound& lower) {
-    return lower.infinite || lower.value < v;
-}
-
-// Whether basic i is above its upper bound and no nonbasic variable of its row can move the
-// way that would bring it down: the check loop's conflict rule for a too large variable.
-bool isConflictRow(const ExactSimplex& engine, std::uint32_t i) {
-    const ExactBound& upper = engine.upperBound(i);
-    if (upper.infinite || !(upper.value < engine.currentValue(i)))
-        return false;
-    const std::vector<Rational>& row = engine.row(i).coeffs;
-    for (std::uint32_t j = 0; j < engine.variableCount(); ++j) {
-        if (!engine.isNonbasic(j) || sgn(row[j]) == 0)
-            continue;
-        bool room = sgn(row[j]) > 0 ? canDecrease(engine.currentValue(j), engine.lowerBound(j))
-                                    : canIncrease(engine.currentValue(j), engine.upperBound(j));
-        if (room)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 // For constraint expr op c with expr = (R, E), R + E * e must meet c. When E <= 0 and (R, E)
 // meets c in the order of epsilon numbers, every e > 0 does. When E > 0 and R < c, exactly
 // e <= (c - R) / E does (e < for a strict constraint): halving e from 1 until it holds finds
@@ -82,7 +52,7 @@ Model extractModel(const ExactSimplex& engine, const Problem& problem, std::uint
 FarkasCertificate extractFarkas(const ExactSimplex& engine, std::uint32_t firstSlack) {
     const std::uint32_t n = engine.variableCount();
     std::uint32_t i = firstSlack;
-    while (i < n && !(engine.isBasic(i) && isConflictRow(engine, i)))
+    while (i < n && !(engine.isBasic(i) && engine.isConflictRow(i)))
         ++i;
     FarkasCertificate farkas;
     if (i == n)
