@@ -57,8 +57,8 @@ bool boundType(std::string_view s, BoundType& type) {
 }
 
 bool takesValue(BoundType t) {
-    return t == BoundType::UP || t == BoundType::LO || t == BoundType::FX ||
-           t == BoundType::LI || t == BoundType::UI;
+    return t == BoundType::UP || t == BoundType::LO || t == BoundType::FX || t == BoundType::LI ||
+           t == BoundType::UI;
 }
 
 // +-Inf or +-Infinity, any case: the sign, or 0 for anything else.
@@ -158,9 +158,9 @@ class Reader {
         const std::vector<Field> w = words();
         const std::string_view word = w[0].text;
         static const std::pair<const char*, Section> order[] = {
-            {"NAME", Section::Name},     {"ROWS", Section::Rows},
-            {"COLUMNS", Section::Columns}, {"RHS", Section::Rhs},
-            {"RANGES", Section::Ranges}, {"BOUNDS", Section::Bounds},
+            {"NAME", Section::Name},         {"ROWS", Section::Rows},
+            {"COLUMNS", Section::Columns},   {"RHS", Section::Rhs},
+            {"RANGES", Section::Ranges},     {"BOUNDS", Section::Bounds},
             {"OBJSENSE", Section::ObjSense}, {"OBJSENS", Section::ObjSense},
             {"OBJNAME", Section::ObjName}};
         if (word == "ENDATA") {
@@ -173,9 +173,9 @@ class Reader {
             if (word == name)
                 next = s;
         if (next == Section::None) {
-            static const char* const unsupported[] = {"QUADOBJ", "QMATRIX", "QSECTION",
-                                                      "QCMATRIX", "CSECTION", "SOS",
-                                                      "INDICATORS", "SETS", "SOS1", "SOS2"};
+            static const char* const unsupported[] = {
+                "QUADOBJ", "QMATRIX",    "QSECTION", "QCMATRIX", "CSECTION",
+                "SOS",     "INDICATORS", "SETS",     "SOS1",     "SOS2"};
             for (const char* name : unsupported)
                 if (word == name)
                     fail(w[0], "section " + std::string(word) +
@@ -231,8 +231,9 @@ class Reader {
 
     void dataLine() {
         if (section_ == Section::None)
-            fail(lineNo_, 1, seenName_ || seenRows_ ? "a data line outside any section"
-                                                    : "a data line before any section");
+            fail(lineNo_, 1,
+                 seenName_ || seenRows_ ? "a data line outside any section"
+                                        : "a data line before any section");
         if (section_ == Section::ObjSense || section_ == Section::ObjName)
             return objectiveLine();
         const Fields f = fixed_ ? fixedFields() : freeFields();
@@ -672,13 +673,13 @@ class Reader {
     bool seenRhs_ = false, seenRanges_ = false, seenBounds_ = false;
 
     MpsModel model_;
-    std::unordered_map<std::string, std::int64_t> rows_;      // name -> row index, or nRow
-    std::unordered_map<std::string, std::uint32_t> columns_;  // name -> column index
-    std::vector<char> rowType_;                                // E, L or G, by row
-    std::vector<std::uint32_t> lastColumn_;                    // last column with an entry
-    std::uint32_t current_ = 0;                                // the column being read
-    bool inColumn_ = false;                                    // current_ is set
-    bool integerRun_ = false;                                  // between INTORG and INTEND
+    std::unordered_map<std::string, std::int64_t> rows_;     // name -> row index, or nRow
+    std::unordered_map<std::string, std::uint32_t> columns_; // name -> column index
+    std::vector<char> rowType_;                              // E, L or G, by row
+    std::vector<std::uint32_t> lastColumn_;                  // last column with an entry
+    std::uint32_t current_ = 0;                              // the column being read
+    bool inColumn_ = false;                                  // current_ is set
+    bool integerRun_ = false;                                // between INTORG and INTEND
 
     // RHS, RANGES and BOUNDS, sized to the rows or columns when their section starts.
     std::vector<Rational> rhs_;
@@ -692,7 +693,9 @@ class Reader {
 
 // A read-only stream buffer over text held elsewhere.
 struct TextBuffer : std::streambuf {
-    explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+    explicit TextBuffer(std::string& text) {
+        setg(text.data(), text.data(), text.data() + text.size());
+    }
 };
 
 MpsModel readForm(std::string& text, const std::string& fileName, MpsForm form) {

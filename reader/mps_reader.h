@@ -58,10 +58,10 @@ struct MpsRow {
 };
 
 struct MpsModel {
-    std::string name;                 // from the NAME line; may be empty
-    std::vector<MpsColumn> columns;   // in order of first appearance in COLUMNS
-    std::vector<MpsRow> rows;         // the constraint rows, in ROWS order, N rows left out
-    std::uint32_t integerColumns = 0; // columns marked integer
+    std::string name;                       // from the NAME line; may be empty
+    std::vector<MpsColumn> columns;         // in order of first appearance in COLUMNS
+    std::vector<MpsRow> rows;               // the constraint rows, in ROWS order, N rows left out
+    std::uint32_t integerColumns = 0;       // columns marked integer
     std::uint32_t negativeUpperColumns = 0; // columns whose lower bound a negative UP dropped
 };
 

@@ -139,7 +139,7 @@ TEST(MpsReader, HandWrittenModels) {
          " bv o 1\n li o 1\n ui o 1\n inf o 1\n negFx o 1\n"
          "BOUNDS\n"
          " UP b up 4\n"
-         " UP b neg -2\n"          // the lower bound 0 dropped
+         " UP b neg -2\n"                   // the lower bound 0 dropped
          " UP b negLo -2\n LO b negLo -5\n" // a later LO sets it again
          " LO b loNeg -5\n UP b loNeg -2\n" // a given LO stays
          " FX b fx 3.5\n"
@@ -189,8 +189,9 @@ TEST(MpsReader, HandWrittenModels) {
         {"no rows, no columns", MpsForm::Free, "NAME empty\nROWS\nCOLUMNS\nENDATA\n",
          "name empty\n"},
         {"nothing after ENDATA is read", MpsForm::Free,
-         "ROWS\n L r\nCOLUMNS\n x r 1\nENDATA\n\x01\x02 garbage", "col x [0, inf]\n"
-                                                                   "row r [-inf, 0]: 1 x\n"},
+         "ROWS\n L r\nCOLUMNS\n x r 1\nENDATA\n\x01\x02 garbage",
+         "col x [0, inf]\n"
+         "row r [-inf, 0]: 1 x\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +224,10 @@ TEST(MpsReader, BadInput) {
         {"empty input", MpsForm::Free, "", "t.mps:1:1: empty input: no MPS section"},
         {"only comments", MpsForm::Detect, "* one\n\n* two\n",
          "t.mps:3:1: empty input: no MPS section"},
-        {"binary garbage", MpsForm::Detect, std::string("\x7f" "ELF\x02\x01\x01\0\0", 9),
+        {"binary garbage", MpsForm::Detect,
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0",
+                     9),
          "t.mps:1:1: byte 0x7f is not text"},
         {"a NUL byte in a name", MpsForm::Free, std::string("ROWS\n N o\0x\n", 12),
          "t.mps:2:5: byte 0x00 is not text"},
@@ -231,8 +235,7 @@ TEST(MpsReader, BadInput) {
          "t.mps:6:1: the input ends without ENDATA"},
         {"no ENDATA, last line not ended", MpsForm::Free, "ROWS\n N o",
          "t.mps:2:5: the input ends without ENDATA"},
-        {"unknown section", MpsForm::Free, "ROWS\nCOLUMN\n",
-         "t.mps:2:1: unknown section 'COLUMN'"},
+        {"unknown section", MpsForm::Free, "ROWS\nCOLUMN\n", "t.mps:2:1: unknown section 'COLUMN'"},
         {"unsupported section", MpsForm::Free, rows + "QUADOBJ\n",
          "t.mps:6:1: section QUADOBJ is not supported: only linear constraints are read"},
         {"data before any section", MpsForm::Free, " N o\n",
@@ -382,9 +385,13 @@ TEST(MpsReader, ExportsOfGeneratedProblems) {
         std::uint32_t numVars, numConstraints, numBlocks;
         std::int32_t range;
     };
-    const Case cases[] = {
-        {3, 6, 3, 5}, {3, 5, 5, 10}, {4, 0, 1, 7}, {0, 5, 2, 10},
-        {6, 12, 3, std::numeric_limits<std::int32_t>::max()}, {2, 4, 2, 1}, {30, 60, 5, 100}};
+    const Case cases[] = {{3, 6, 3, 5},
+                          {3, 5, 5, 10},
+                          {4, 0, 1, 7},
+                          {0, 5, 2, 10},
+                          {6, 12, 3, std::numeric_limits<std::int32_t>::max()},
+                          {2, 4, 2, 1},
+                          {30, 60, 5, 100}};
     for (const Case& c : cases) {
         std::srand(1);
         const Problem p = generate(c.numVars, c.numConstraints, c.numBlocks, c.range);
