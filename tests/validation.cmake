@@ -24,7 +24,7 @@ add_test(NAME validation.thread_invariance
 if(TARGET lrabench-solve)
   add_test(NAME validation.glpk_examples
     COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/glpk_examples.py
-            --solve $<TARGET_FILE:lrabench-solve> --jobs 4)
+            --solve $<TARGET_FILE:lrabench-solve> --jobs 4 --max-entries 100000 --timeout 300)
   set_tests_properties(validation.glpk_examples PROPERTIES TIMEOUT 1800 LABELS validation)
 endif()
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -511,8 +512,11 @@ TEST(MpsReader, GlpkExampleFiles) {
     for (const auto& entry : std::filesystem::directory_iterator(glpkExamples)) {
         const std::filesystem::path& path = entry.path();
         const std::string stem = path.stem().string();
-        // huge.mod is a model of a million rows, of no use here beyond the time it takes.
-        if ((path.extension() != ".mps" && path.extension() != ".mod") || stem == "huge")
+        // Left out for the time glpsol takes to generate them (a second and more each, 14 s
+        // for the million rows of huge.mod), which adds nothing the smaller models do not
+        // show; the validation script glpk_examples.py decides them all.
+        static const std::set<std::string> slow = {"huge", "tas", "numbrix", "tiling"};
+        if ((path.extension() != ".mps" && path.extension() != ".mod") || slow.count(stem))
             continue;
         SCOPED_TRACE(path.string());
         const std::filesystem::path free = scratch.dir / (stem + ".free.mps");
@@ -535,7 +539,7 @@ TEST(MpsReader, GlpkExampleFiles) {
             ADD_FAILURE() << e.what();
         }
     }
-    EXPECT_GE(files, 60u);
+    EXPECT_GE(files, 60u); // glpk-utils 5.0: 7 .mps files and 56 of its 60 .mod models
 }
 
 } // namespace

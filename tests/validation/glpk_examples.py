@@ -19,10 +19,16 @@ data tables. Each model is decided feasible or infeasible, its objective ignored
 A table of every model follows: rows and columns (the N rows left out), the non-zero entries
 of the constraint rows, the answer, and the time of each solver in seconds. The test fails
 on any disagreement, on a model that lrabench-solve does not decide (unless it refuses it as
-too large for memory, which the table marks) and on a peer that gives no answer. A model of
-no rows and no columns, which the peers refuse as input, must be feasible.
+too large for memory, which the table marks) and on a peer that fails. A peer that outlasts
+--timeout is marked in the table and counted, not failed: the exact peers take many minutes
+on the largest models. A model of no rows and no columns, which the peers refuse as input,
+must be feasible.
 
     glpk_examples.py --solve build/release/lrabench-solve [--certify] [--jobs N]
+                     [--timeout S] [--max-entries N]
+
+--max-entries leaves out the models of more than N rows times columns (the test suite keeps
+to the small ones; the full table is the run without it).
 
 Without --solve only the peers run, and only their agreement is tested. Models are solved in
 --jobs parallel processes (default 1, so that the times mean something); every lrabench-solve
@@ -42,7 +48,7 @@ from concurrent.futures import ThreadPoolExecutor
 from fractions import Fraction
 
 EXAMPLES = "/usr/share/doc/glpk-utils/examples"
-TIMEOUT = 900  # seconds for one solver on one model
+TIMEOUT = 900  # seconds for one solver on one model, unless --timeout says otherwise
 
 # Models left out before any solver sees them, with the reason.
 LEFT_OUT = {
@@ -63,7 +69,7 @@ def run(command, cwd=None, env=None):
         done = subprocess.run(command, capture_output=True, text=True, cwd=cwd, env=env,
                               timeout=TIMEOUT, errors="replace")
     except subprocess.TimeoutExpired:
-        return None, "", f"no answer within {TIMEOUT} s", time.perf_counter() - start
+        return None, "", "timeout", time.perf_counter() - start
     return done.returncode, done.stdout, done.stderr, time.perf_counter() - start
 
 
@@ -119,35 +125,43 @@ def lrabench(solve, certify, source):
     return None, seconds, f"exit {status}: {(out + err).strip()[-300:]}"
 
 
+def peer(command, out, status_line, answers):
+    """(answer, seconds, the solver's word) of a peer that writes its result file out."""
+    status, stdout, err, seconds = run(command)
+    if status is None:
+        return "timeout", seconds, None
+    if status != 0 or not os.path.isfile(out):
+        return None, seconds, f"exit {status}: {(stdout + err).strip()[-300:]}"
+    with open(out) as f:
+        found = status_line.search(f.read())
+    word = found.group(1) if found else "no status"
+    return answers.get(word), seconds, word
+
+
 def glpsol(source, form, scratch, stem):
     out = os.path.join(scratch, stem + ".glpsol.out")
-    status, _, err, seconds = run(["glpsol", "--exact", "--nomip", form, source, "-w", out])
-    if status != 0 or not os.path.isfile(out):
-        return None, seconds, f"exit {status}: {err.strip()[-300:]}"
-    with open(out) as f:
-        found = GLPSOL_STATUS.search(f.read())
-    word = found.group(1) if found else "no status"
-    return GLPSOL_ANSWERS.get(word), seconds, word
+    return peer(["glpsol", "--exact", "--nomip", form, source, "-w", out], out, GLPSOL_STATUS,
+                GLPSOL_ANSWERS)
 
 
 def esolver(free, scratch, stem):
     out = os.path.join(scratch, stem + ".esolver.out")
-    status, stdout, err, seconds = run(["esolver", "-O", out, free])
-    if status != 0 or not os.path.isfile(out):
-        return None, seconds, f"exit {status}: {(stdout + err).strip()[-300:]}"
-    with open(out) as f:
-        found = ESOLVER_STATUS.search(f.read())
-    word = found.group(1) if found else "no status"
-    return ESOLVER_ANSWERS.get(word), seconds, word
+    return peer(["esolver", "-O", out, free], out, ESOLVER_STATUS, ESOLVER_ANSWERS)
 
 
 def main():
+    global TIMEOUT
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--solve", help="lrabench-solve; without it only the peers run")
     parser.add_argument("--certify", action="store_true", help="run lrabench-solve --certify")
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--examples", default=EXAMPLES)
+    parser.add_argument("--timeout", type=float, default=TIMEOUT,
+                        help="seconds for one solver on one model")
+    parser.add_argument("--max-entries", type=int,
+                        help="leave out models of more than this many rows times columns")
     options = parser.parse_args()
+    TIMEOUT = options.timeout
     for program in ("glpsol", "esolver"):
         if shutil.which(program) is None:
             print(f"glpk examples: {program} is not installed (bash scripts/setup.sh installs it)")
@@ -176,6 +190,10 @@ def main():
                 skipped.append((name, why))
                 continue
             source, form, free, sizes = model
+            if options.max_entries is not None and sizes[0] * sizes[1] > options.max_entries:
+                skipped.append((name, f"{sizes[0]} rows x {sizes[1]} columns, above "
+                                      f"--max-entries {options.max_entries}"))
+                continue
             stem = name.replace(os.sep, "_")
             ours = (pool.submit(lrabench, options.solve, options.certify, source)
                     if options.solve else None)
@@ -187,11 +205,11 @@ def main():
             jobs.append((name, sizes, ours, pool.submit(glpsol, source, form, scratch, stem),
                          pool.submit(esolver, free, scratch, stem)))
 
-        header = (f"{'model':<28} {'rows':>6} {'columns':>7} {'nonzeros':>8} {'answer':<10} "
+        header = (f"{'model':<34} {'rows':>6} {'columns':>7} {'nonzeros':>8} {'answer':<10} "
                   f"{'lrabench-solve':>14} {'glpsol --exact':>14} {'esolver':>8}")
         print(header)
         print("-" * len(header))
-        decided = refused = 0
+        decided = refused = timeouts = 0
         for name, (rows, columns, nonzeros), ours, theirs_g, theirs_e in jobs:
             answers = {}
             cells = []
@@ -204,6 +222,10 @@ def main():
                 if answer == "refused":
                     refused += 1
                     cells.append("refused")
+                    continue
+                if answer == "timeout":
+                    timeouts += 1
+                    cells.append(f">{TIMEOUT:.0f}")
                     continue
                 if answer is None:
                     failures.append(f"NO ANSWER {name}: {label}: {why}")
@@ -220,7 +242,7 @@ def main():
             elif distinct:
                 decided += 1
             answer = distinct.pop() if len(distinct) == 1 else "?"
-            print(f"{name:<28} {rows:>6} {columns:>7} {nonzeros:>8} {answer:<10} "
+            print(f"{name:<34} {rows:>6} {columns:>7} {nonzeros:>8} {answer:<10} "
                   f"{cells[0]:>14} {cells[1]:>14} {cells[2]:>8}")
 
     for name, why in skipped:
@@ -230,7 +252,8 @@ def main():
     solvers = "lrabench-solve, glpsol --exact and esolver" if options.solve else \
         "glpsol --exact and esolver"
     summary = (f"glpk examples: {len(jobs)} models ({decided} decided, {refused} refused as "
-               f"too large, {len(skipped)} left out) by {solvers} in {time.time() - start:.1f} s")
+               f"too large, {timeouts} peer answers past the timeout, {len(skipped)} left out) "
+               f"by {solvers} in {time.time() - start:.1f} s")
     print(f"{summary}: "
           f"{'FAILED, ' + str(len(failures)) + ' findings' if failures else 'all agree'}")
     return 1 if failures else 0
