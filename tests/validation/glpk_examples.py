@@ -62,6 +62,11 @@ GLPSOL_ANSWERS = {"OPTIMAL": "feasible", "UNBOUNDED": "feasible",
 ESOLVER_ANSWERS = {"OPTIMAL": "feasible", "UNBOUNDED": "feasible", "INFEASIBLE": "infeasible"}
 
 
+def tail(text):
+    """The end of a program's output on one line."""
+    return " | ".join(line for line in text.strip().splitlines()[-3:] if line.strip())
+
+
 def run(command, cwd=None, env=None):
     """(status, stdout, stderr, seconds); status None when the command outlasts TIMEOUT."""
     start = time.perf_counter()
@@ -122,7 +127,7 @@ def lrabench(solve, certify, source):
         return lines[0], seconds, None
     if status is not None and ("out of memory" in err or "too large" in err):
         return "refused", seconds, err.strip().splitlines()[-1]
-    return None, seconds, f"exit {status}: {(out + err).strip()[-300:]}"
+    return None, seconds, f"exit {status}: {tail(out + err)}"
 
 
 def peer(command, out, status_line, answers):
@@ -131,7 +136,7 @@ def peer(command, out, status_line, answers):
     if status is None:
         return "timeout", seconds, None
     if status != 0 or not os.path.isfile(out):
-        return None, seconds, f"exit {status}: {(stdout + err).strip()[-300:]}"
+        return None, seconds, f"exit {status}: {tail(stdout + err)}"
     with open(out) as f:
         found = status_line.search(f.read())
     word = found.group(1) if found else "no status"
