@@ -102,7 +102,7 @@ class Reader {
         // The place just after the last byte of the input.
         if (endedWithNewline_)
             fail(lineNo_ + 1, 1, "the input ends without ENDATA");
-        fail(lineNo_, line_.size() + 1, "the input ends without ENDATA");
+        fail(lineNo_, lastLength_ + 1, "the input ends without ENDATA");
     }
 
   private:
@@ -122,6 +122,7 @@ class Reader {
         endedWithNewline_ = !in_.eof();
         if (!line_.empty() && line_.back() == '\r')
             line_.pop_back();
+        lastLength_ = line_.size();
         for (std::size_t i = 0; i < line_.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(line_[i]);
             if ((c < 0x20 && c != '\t') || c >= 0x7f) {
@@ -666,7 +667,8 @@ class Reader {
     const bool fixed_;
     std::string line_;
     std::uint64_t lineNo_ = 0;
-    bool endedWithNewline_ = false;
+    bool endedWithNewline_ = false; // the last line read ended with a line end
+    std::size_t lastLength_ = 0;    // and had this many bytes before it
 
     Section section_ = Section::None;
     bool seenName_ = false, seenRows_ = false, seenColumns_ = false;
