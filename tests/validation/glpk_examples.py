@@ -16,6 +16,16 @@ data tables. Each model is decided feasible or infeasible, its objective ignored
   --wfreemps Y); the unit test MpsReader.GlpkExampleFiles shows that the two files are one
   model.
 
+Every model is all but certainly feasible (all of glpk-utils 5.0's are), which would leave
+the answer "infeasible" untested. So each model that esolver solves to an exact minimum m of
+its objective c.x is decided twice more, with one row added: c.x <= m, feasible on the
+boundary, and c.x <= m - max(1, |m|) / 10^9, infeasible by a margin that no floating-point
+tolerance sees (the row times the denominator of m, so that every number stays a decimal).
+Each of those answers is known by construction, and lrabench-solve and esolver must give it.
+glpsol's answers on the cuts are shown but not judged: glpsol reads every number as a
+double, and the cut's numbers (the denominator of m runs to 25 digits) rarely are one, so
+at the boundary it decides another row; the table stars the cuts where it answers otherwise.
+
 A table of every model follows: rows and columns (the N rows left out), the non-zero entries
 of the constraint rows, the answer, and the time of each solver in seconds. The test fails
 on any disagreement, on a model that lrabench-solve does not decide (unless it refuses it as
@@ -25,7 +35,7 @@ on the largest models. A model of no rows and no columns, which the peers refuse
 must be feasible.
 
     glpk_examples.py --solve build/release/lrabench-solve [--certify] [--jobs N]
-                     [--timeout S] [--max-entries N]
+                     [--timeout S] [--max-entries N] [--no-cuts]
 
 --max-entries leaves out the models of more than N rows times columns (the test suite keeps
 to the small ones; the full table is the run without it).
@@ -57,6 +67,8 @@ LEFT_OUT = {
 
 GLPSOL_STATUS = re.compile(r"^c Status:\s+(.+?)\s*$", re.M)
 ESOLVER_STATUS = re.compile(r"^status = (\w+)", re.M)
+ESOLVER_VALUE = re.compile(r"^\s*Value = (\S+)", re.M)
+CUT = "lrabench_cut"
 GLPSOL_ANSWERS = {"OPTIMAL": "feasible", "UNBOUNDED": "feasible",
                   "INFEASIBLE (FINAL)": "infeasible", "EMPTY": "infeasible"}
 ESOLVER_ANSWERS = {"OPTIMAL": "feasible", "UNBOUNDED": "feasible", "INFEASIBLE": "infeasible"}
@@ -99,10 +111,10 @@ def counts(free_mps):
     return sum(kind != "N" for kind in kinds.values()), len(columns), nonzeros
 
 
-def prepare(path, scratch):
+def prepare(path, examples, scratch):
     """One model: (name, file for lrabench-solve and glpsol, glpsol's form flag, free file for
     esolver and the counts), or (name, None, reason) when glpsol cannot write it."""
-    name = os.path.relpath(path, EXAMPLES)
+    name = os.path.relpath(path, examples)
     stem = name.replace(os.sep, "_")
     free = os.path.join(scratch, stem + ".free.mps")
     if path.endswith(".mps"):
@@ -131,27 +143,158 @@ def lrabench(solve, certify, source):
 
 
 def peer(command, out, status_line, answers):
-    """(answer, seconds, the solver's word) of a peer that writes its result file out."""
+    """(answer, seconds, the solver's word, its result file) of a peer that writes its result
+    file out."""
     status, stdout, err, seconds = run(command)
     if status is None:
-        return "timeout", seconds, None
+        return "timeout", seconds, None, ""
     if status != 0 or not os.path.isfile(out):
-        return None, seconds, f"exit {status}: {tail(stdout + err)}"
+        return None, seconds, f"exit {status}: {tail(stdout + err)}", ""
     with open(out) as f:
-        found = status_line.search(f.read())
+        text = f.read()
+    found = status_line.search(text)
     word = found.group(1) if found else "no status"
-    return answers.get(word), seconds, word
+    return answers.get(word), seconds, word, text
 
 
 def glpsol(source, form, scratch, stem):
     out = os.path.join(scratch, stem + ".glpsol.out")
     return peer(["glpsol", "--exact", "--nomip", form, source, "-w", out], out, GLPSOL_STATUS,
-                GLPSOL_ANSWERS)
+                GLPSOL_ANSWERS)[:3]
 
 
 def esolver(free, scratch, stem):
+    """(answer, seconds, word, the exact minimum of the objective when OPTIMAL or None)."""
     out = os.path.join(scratch, stem + ".esolver.out")
-    return peer(["esolver", "-O", out, free], out, ESOLVER_STATUS, ESOLVER_ANSWERS)
+    answer, seconds, word, text = peer(["esolver", "-O", out, free], out, ESOLVER_STATUS,
+                                       ESOLVER_ANSWERS)
+    value = ESOLVER_VALUE.search(text) if word == "OPTIMAL" else None
+    return answer, seconds, word, Fraction(value.group(1)) if value else None
+
+
+def decimal(q):
+    """The exact decimal form of a Fraction whose denominator divides a power of ten."""
+    d, twos, fives = q.denominator, 0, 0
+    while d % 2 == 0:
+        d, twos = d // 2, twos + 1
+    while d % 5 == 0:
+        d, fives = d // 5, fives + 1
+    assert d == 1, q
+    k = max(twos, fives)
+    digits = str(abs(q.numerator) * 10**k // q.denominator).rjust(k + 1, "0")
+    text = digits[:len(digits) - k] + ("." + digits[len(digits) - k:] if k else "")
+    return ("-" if q < 0 else "") + text
+
+
+def write_cut(free, minimum, past, out):
+    """The model of the free MPS file free with one more row, CUT: objective <= minimum, its
+    exact minimum (feasible, on the boundary), or past: objective <= minimum - max(1,
+    |minimum|) / 10^9 (infeasible by a hair). With minimum = p/q the row is written times q,
+    so that every number stays a finite decimal. The count of the row's entries, or None when
+    the model has no objective."""
+    with open(free) as f:
+        lines = f.read().splitlines()
+    section, objective = None, None
+    for line in lines:
+        words = line.split()
+        if line and not line[0].isspace() and line[0] != "*":
+            section = words[0]
+        elif section == "ROWS" and words and words[0] == "N":
+            objective = words[1]
+            break
+    if objective is None:
+        return None
+    q = minimum.denominator
+    bound = minimum * q - (Fraction(max(q, abs(minimum.numerator)), 10**9) if past else 0)
+    rhs_set = "RHS1"  # glpsol wants a set name in free form
+    written, section, entries = [], None, 0
+    for line in lines:
+        words = line.split()
+        if line and not line[0].isspace() and line[0] != "*":
+            # The cut's right-hand side closes the RHS section, or is one of its own.
+            if section == "RHS":
+                written.append(f" {rhs_set} {CUT} {decimal(bound)}")
+            elif section == "COLUMNS" and words[0] != "RHS":
+                written += ["RHS", f" {rhs_set} {CUT} {decimal(bound)}"]
+            section = words[0]
+            written.append(line)
+            if section == "ROWS":
+                written.append(f" L {CUT}")
+            continue
+        written.append(line)
+        if section == "COLUMNS" and words and words[1] != "'MARKER'":
+            for row, value in zip(words[1::2], words[2::2]):
+                if row == objective and Fraction(value) != 0:
+                    written.append(f" {words[0]} {CUT} {decimal(Fraction(value) * q)}")
+                    entries += 1
+        elif section == "RHS" and len(words) % 2 == 1:
+            rhs_set = words[0]  # the cut's entry joins the section's set
+    with open(out, "w") as f:
+        f.write("\n".join(written) + "\n")
+    return entries
+
+
+def submit(pool, options, scratch, name, sizes, source, form, free):
+    """The three solvers' jobs on one model (None for a solver that does not run)."""
+    stem = name.replace(os.sep, "_").replace(" ", "_")
+    ours = pool.submit(lrabench, options.solve, options.certify, source) if options.solve \
+        else None
+    # A model of no rows and no columns (a .mod file that only prints) is feasible, by
+    # hand; the peers refuse an empty LP.
+    if sizes[:2] == (0, 0):
+        return ours, None, None
+    return (ours, pool.submit(glpsol, source, form, scratch, stem),
+            pool.submit(esolver, free, scratch, stem))
+
+
+class Table:
+    """The table on standard output, and what it found."""
+
+    def __init__(self):
+        self.failures, self.decided, self.refused, self.timeouts = [], 0, 0, 0
+        self.rounded = 0  # cuts that glpsol, reading doubles, decides otherwise
+        header = (f"{'model':<44} {'rows':>6} {'columns':>7} {'nonzeros':>8} {'answer':<10} "
+                  f"{'lrabench-solve':>14} {'glpsol --exact':>14} {'esolver':>8}")
+        print(header)
+        print("-" * len(header))
+
+    def row(self, name, sizes, jobs, expected=None):
+        """One model's line; expected is the answer known by construction, if any. Against
+        it glpsol's answer is shown, starred where it differs, and not judged: glpsol reads
+        every number as a double, and a cut's numbers rarely are one."""
+        answers, cells = {}, []
+        if expected is not None:
+            answers["by construction"] = expected
+        for label, job in zip(("lrabench-solve", "glpsol --exact", "esolver"), jobs):
+            if job is None:
+                cells.append("-")
+                continue
+            answer, seconds, why = job.result()[:3]
+            if answer == "refused":
+                self.refused += 1
+                cells.append("refused")
+            elif answer == "timeout":
+                self.timeouts += 1
+                cells.append(f">{TIMEOUT:.0f}")
+            elif answer is None:
+                self.failures.append(f"NO ANSWER {name}: {label}: {why}")
+                cells.append("none")
+            elif expected is not None and label == "glpsol --exact":
+                self.rounded += answer != expected
+                cells.append(f"{seconds:.2f}" + ("*" if answer != expected else ""))
+            else:
+                answers[label] = answer
+                cells.append(f"{seconds:.2f}")
+        distinct = set(answers.values())
+        if len(distinct) > 1:
+            self.failures.append(f"DISAGREEMENT {name}: " +
+                                 ", ".join(f"{k} {v}" for k, v in answers.items()))
+        elif distinct:
+            self.decided += 1
+        answer = distinct.pop() if len(distinct) == 1 else "?"
+        rows, columns, nonzeros = sizes
+        print(f"{name:<44} {rows:>6} {columns:>7} {nonzeros:>8} {answer:<10} "
+              f"{cells[0]:>14} {cells[1]:>14} {cells[2]:>8}", flush=True)
 
 
 def main():
@@ -165,6 +308,8 @@ def main():
                         help="seconds for one solver on one model")
     parser.add_argument("--max-entries", type=int,
                         help="leave out models of more than this many rows times columns")
+    parser.add_argument("--no-cuts", action="store_true",
+                        help="decide the models alone, without the two objective cuts")
     options = parser.parse_args()
     TIMEOUT = options.timeout
     for program in ("glpsol", "esolver"):
@@ -177,19 +322,19 @@ def main():
 
     paths = sorted(glob.glob(os.path.join(options.examples, "*.mps")) +
                    glob.glob(os.path.join(options.examples, "**", "*.mod"), recursive=True))
-    failures, skipped = [], []
+    skipped = []
     start = time.time()
     with tempfile.TemporaryDirectory(prefix="lrabench-glpk-") as scratch, \
             ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        models = []
+        prepared = []
         for path in paths:
             name = os.path.relpath(path, options.examples)
             if name in LEFT_OUT:
                 skipped.append((name, LEFT_OUT[name]))
-                continue
-            models.append(pool.submit(prepare, path, scratch))
-        jobs = []
-        for job in models:
+            else:
+                prepared.append(pool.submit(prepare, path, options.examples, scratch))
+        models = []
+        for job in prepared:
             name, model, why = job.result()
             if model is None:
                 skipped.append((name, why))
@@ -199,69 +344,44 @@ def main():
                 skipped.append((name, f"{sizes[0]} rows x {sizes[1]} columns, above "
                                       f"--max-entries {options.max_entries}"))
                 continue
-            stem = name.replace(os.sep, "_")
-            ours = (pool.submit(lrabench, options.solve, options.certify, source)
-                    if options.solve else None)
-            # A model of no rows and no columns (a .mod file that only prints) is feasible,
-            # by hand; the peers refuse an empty LP.
-            if sizes[:2] == (0, 0):
-                jobs.append((name, sizes, ours, None, None))
-                continue
-            jobs.append((name, sizes, ours, pool.submit(glpsol, source, form, scratch, stem),
-                         pool.submit(esolver, free, scratch, stem)))
+            models.append((name, sizes, free,
+                           submit(pool, options, scratch, name, sizes, source, form, free)))
 
-        header = (f"{'model':<34} {'rows':>6} {'columns':>7} {'nonzeros':>8} {'answer':<10} "
-                  f"{'lrabench-solve':>14} {'glpsol --exact':>14} {'esolver':>8}")
-        print(header)
-        print("-" * len(header))
-        decided = refused = timeouts = 0
-        for name, (rows, columns, nonzeros), ours, theirs_g, theirs_e in jobs:
-            answers = {}
-            cells = []
-            for label, job in (("lrabench-solve", ours), ("glpsol --exact", theirs_g),
-                               ("esolver", theirs_e)):
-                if job is None:
-                    cells.append("-")
-                    continue
-                answer, seconds, why = job.result()
-                if answer == "refused":
-                    refused += 1
-                    cells.append("refused")
-                    continue
-                if answer == "timeout":
-                    timeouts += 1
-                    cells.append(f">{TIMEOUT:.0f}")
-                    continue
-                if answer is None:
-                    failures.append(f"NO ANSWER {name}: {label}: {why}")
-                    cells.append("none")
-                    continue
-                answers[label] = answer
-                cells.append(f"{seconds:.2f}")
-            if theirs_g is None:
-                answers["worked by hand"] = "feasible"
-            distinct = set(answers.values())
-            if len(distinct) > 1:
-                failures.append(f"DISAGREEMENT {name}: " +
-                                ", ".join(f"{k} {v}" for k, v in answers.items()))
-            elif distinct:
-                decided += 1
-            answer = distinct.pop() if len(distinct) == 1 else "?"
-            print(f"{name:<34} {rows:>6} {columns:>7} {nonzeros:>8} {answer:<10} "
-                  f"{cells[0]:>14} {cells[1]:>14} {cells[2]:>8}")
+        table = Table()
+        cuts = []
+        for name, sizes, free, jobs in models:
+            table.row(name, sizes, jobs)
+            minimum = jobs[2].result()[3] if jobs[2] is not None else None
+            if options.no_cuts or minimum is None:
+                continue
+            for past, label, expected in ((False, "at its minimum", "feasible"),
+                                          (True, "past its minimum", "infeasible")):
+                cut = os.path.join(scratch, name.replace(os.sep, "_") + f".cut{int(past)}.mps")
+                entries = write_cut(free, minimum, past, cut)
+                if entries is not None:
+                    cut_sizes = (sizes[0] + 1, sizes[1], sizes[2] + entries)
+                    cuts.append((f"{name} {label}", cut_sizes, expected,
+                                 submit(pool, options, scratch, f"{name} {label}", cut_sizes,
+                                        cut, "--freemps", cut)))
+        for name, sizes, expected, jobs in cuts:
+            table.row(name, sizes, jobs, expected)
 
     for name, why in skipped:
         print(f"left out {name}: {why}")
-    for failure in failures:
+    if table.rounded:
+        print(f"*: on {table.rounded} cuts glpsol --exact, which reads every number as a "
+              f"double, decides the rounded row otherwise")
+    for failure in table.failures:
         print(failure)
     solvers = "lrabench-solve, glpsol --exact and esolver" if options.solve else \
         "glpsol --exact and esolver"
-    summary = (f"glpk examples: {len(jobs)} models ({decided} decided, {refused} refused as "
-               f"too large, {timeouts} peer answers past the timeout, {len(skipped)} left out) "
-               f"by {solvers} in {time.time() - start:.1f} s")
-    print(f"{summary}: "
-          f"{'FAILED, ' + str(len(failures)) + ' findings' if failures else 'all agree'}")
-    return 1 if failures else 0
+    summary = (f"glpk examples: {len(models)} models and {len(cuts)} cuts ({table.decided} "
+               f"decided, {table.refused} refused as too large, {table.timeouts} peer answers "
+               f"past the timeout, {len(skipped)} models left out) by {solvers} in "
+               f"{time.time() - start:.1f} s")
+    print(f"{summary}: " + (f"FAILED, {len(table.failures)} findings" if table.failures
+                            else "all agree"))
+    return 1 if table.failures else 0
 
 
 if __name__ == "__main__":
