@@ -239,8 +239,7 @@ def submit(pool, options, scratch, name, sizes, source, form, free):
     stem = name.replace(os.sep, "_").replace(" ", "_")
     ours = pool.submit(lrabench, options.solve, options.certify, source) if options.solve \
         else None
-    # A model of no rows and no columns (a .mod file that only prints) is feasible, by
-    # hand; the peers refuse an empty LP.
+    # The peers refuse an LP of no rows and no columns (a .mod file that only prints).
     if sizes[:2] == (0, 0):
         return ours, None, None
     return (ours, pool.submit(glpsol, source, form, scratch, stem),
@@ -350,7 +349,8 @@ def main():
         table = Table()
         cuts = []
         for name, sizes, free, jobs in models:
-            table.row(name, sizes, jobs)
+            # A model of no rows and no columns is feasible, by hand.
+            table.row(name, sizes, jobs, "feasible" if sizes[:2] == (0, 0) else None)
             minimum = jobs[2].result()[3] if jobs[2] is not None else None
             if options.no_cuts or minimum is None:
                 continue
