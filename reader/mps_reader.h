@@ -24,7 +24,8 @@
 //   number is exact, 1e30 is 10^30 and no infinity.
 // - One vector each of RHS, RANGES and BOUNDS: a second set name in a section is refused. A
 //   missing set name (free form) or a blank one (fixed form) stands for the section's set.
-// - In fixed form a blank column name in COLUMNS continues the column of the line before.
+// - In fixed form a blank column name in COLUMNS continues the column of the line before,
+//   and a '$' at the start of the third or fifth field (column 15 or 40) begins a comment.
 // - Refused: an entry given twice (a coefficient of the same row in one column, a row's RHS
 //   or range), a column whose entries are split by another column's, a name given twice in
 //   ROWS, a row or column that ROWS or COLUMNS does not hold, any byte that is not printable
