@@ -24,7 +24,8 @@ tolerance sees (the row times the denominator of m, so that every number stays a
 Each of those answers is known by construction, and lrabench-solve and esolver must give it.
 glpsol's answers on the cuts are shown but not judged: glpsol reads every number as a
 double, and the cut's numbers (the denominator of m runs to 25 digits) rarely are one, so
-at the boundary it decides another row; the table stars the cuts where it answers otherwise.
+at the boundary it decides another row; the table stars the cuts where it answers otherwise,
+and marks "unread" those it cannot read (a field of more than 255 characters).
 
 A table of every model follows: rows and columns (the N rows left out), the non-zero entries
 of the constraint rows, the answer, and the time of each solver in seconds. The test fails
@@ -252,6 +253,7 @@ class Table:
     def __init__(self):
         self.failures, self.decided, self.refused, self.timeouts = [], 0, 0, 0
         self.rounded = 0  # cuts that glpsol, reading doubles, decides otherwise
+        self.unread = 0  # cuts that glpsol cannot read: a number of over 255 characters
         header = (f"{'model':<44} {'rows':>6} {'columns':>7} {'nonzeros':>8} {'answer':<10} "
                   f"{'lrabench-solve':>14} {'glpsol --exact':>14} {'esolver':>8}")
         print(header)
@@ -275,6 +277,9 @@ class Table:
             elif answer == "timeout":
                 self.timeouts += 1
                 cells.append(f">{TIMEOUT:.0f}")
+            elif answer is None and expected is not None and label == "glpsol --exact":
+                self.unread += 1
+                cells.append("unread")
             elif answer is None:
                 self.failures.append(f"NO ANSWER {name}: {label}: {why}")
                 cells.append("none")
@@ -371,6 +376,9 @@ def main():
     if table.rounded:
         print(f"*: on {table.rounded} cuts glpsol --exact, which reads every number as a "
               f"double, decides the rounded row otherwise")
+    if table.unread:
+        print(f"unread: {table.unread} cuts hold a number longer than the 255 characters "
+              f"that glpsol reads in a field")
     for failure in table.failures:
         print(failure)
     solvers = "lrabench-solve, glpsol --exact and esolver" if options.solve else \
