@@ -14,7 +14,11 @@ add_test(NAME validation.lp_differential
 add_test(NAME validation.certify
   COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/certify_check.py
           --lrabench $<TARGET_FILE:lrabench> --certify $<TARGET_FILE:lrabench-certify>
-          --export $<TARGET_FILE:lrabench-export>)
+          --export $<TARGET_FILE:lrabench-export> --rules greedy,steepest)
+add_test(NAME validation.rules
+  COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/rules_check.py
+          --lrabench $<TARGET_FILE:lrabench> --run $<TARGET_FILE:lrabench-run>
+          --exact $<TARGET_FILE:lrabench-exact>)
 add_test(NAME validation.thread_invariance
   COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/thread_invariance.py
           --lrabench $<TARGET_FILE:lrabench>)
@@ -29,9 +33,10 @@ if(TARGET lrabench-solve)
 endif()
 
 set_tests_properties(validation.differential validation.lp_differential
-  validation.thread_invariance
+  validation.thread_invariance validation.rules
   PROPERTIES TIMEOUT 1200 LABELS validation)
 set_tests_properties(validation.certify PROPERTIES TIMEOUT 600 LABELS validation
   ENVIRONMENT OMP_NUM_THREADS=1)
 # The longest test of the suite starts first, so the others run beside it.
 set_tests_properties(validation.thread_invariance PROPERTIES COST 1000)
+set_tests_properties(validation.rules PROPERTIES COST 900)
