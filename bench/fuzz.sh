@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Fuzzes one of the file readers with libFuzzer (Debian clang) for a fixed time, under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Not part of the test suite: it is run by
+# hand, and prints what it ran and what it found.
+#
+#   bench/fuzz.sh mps [SECONDS]        (60 s unless given)
+#
+# The seed corpus: the LPs of lrabench-export --format mps for a few parameter sets (block
+# prefixes too), and GLPK's example .mps files where glpk-utils is installed. The corpus
+# grows in build/fuzz/TARGET/corpus across runs; findings (crash-*, leak-*, timeout-*) land
+# in build/fuzz/TARGET/findings, and the status is 1 when there is any.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:?usage: bench/fuzz.sh mps [SECONDS]}
+seconds=${2:-60}
+case "$target" in
+mps) sources=(bench/fuzz_mps.cpp reader/decimal.cpp reader/mps_reader.cpp) ;;
+*)
+  echo "fuzz: unknown target $target (mps)" >&2
+  exit 2
+  ;;
+esac
+out=build/fuzz/$target
+mkdir -p "$out/corpus" "$out/findings"
+# shellcheck disable=SC2046
+clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -I. "${sources[@]}" $(pkg-config --cflags --libs gmpxx gmp) -o "$out/fuzz_$target"
+
+exporter=build/release/lrabench-export
+if [ -x "$exporter" ]; then
+  for params in "2 3 6 3 5" "2 2 4 2 1" "1 4 8 4 2147483647" "1 0 3 1 10" "1 6 0 1 10"; do
+    for block in 1 2; do
+      dir=$(mktemp -d)
+      # shellcheck disable=SC2086
+      "$exporter" --format mps --block "$block" -o "$dir" $params >/dev/null 2>&1 || true
+      for f in "$dir"/*.mps; do
+        [ -e "$f" ] && cp "$f" "$out/corpus/export-${params// /_}-b$block-$(basename "$f")"
+      done
+      rm -rf "$dir"
+    done
+  done
+fi
+if [ -d /usr/share/doc/glpk-utils/examples ]; then
+  cp /usr/share/doc/glpk-utils/examples/*.mps "$out/corpus/" 2>/dev/null || true
+fi
+
+echo "fuzz: $target for $seconds s from $(find "$out/corpus" -type f | wc -l) corpus files"
+status=0
+"$out/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$out/findings/" "$out/corpus" >"$out/last.log" 2>&1 || status=$?
+grep -E '^#[0-9]+ +DONE|^Done [0-9]+ runs|ERROR|SUMMARY' "$out/last.log" || tail -5 "$out/last.log"
+findings=$(find "$out/findings" -type f | wc -l)
+echo "fuzz: $findings findings in $out/findings; corpus now $(find "$out/corpus" -type f | wc -l) files"
+[ "$status" -eq 0 ] && [ "$findings" -eq 0 ]
