@@ -97,24 +97,9 @@ bool parseParams(const char* const texts[5], BenchParams& params, const std::str
     // Only a run that will happen needs memory.
     if (params.runs == 0)
         return true;
-    const double need = peakBytes(params.numVars, params.numConstraints);
-    const MemoryLimit limit = memoryLimit();
-    if (limit.bytes > 0 && need > limit.bytes) {
-        const double gib = 1024.0 * 1024.0 * 1024.0;
-        const double floor = estimatedBytes(params.numVars, params.numConstraints);
-        std::ostringstream line;
-        line.precision(3);
-        line << program << ": a problem of " << params.numVars << " variables and "
-             << params.numConstraints << " constraints needs up to about " << need / gib
-             << " GiB of memory, but only " << limit.bytes / gib
-             << " GiB is free (limit: " << limit.reason << "); the estimate is ";
-        if (need > floor)
-            line << peakGrowth << " times the " << floor / gib
-                 << " GiB its tableaux take as built, as solving lengthens the numbers";
-        else
-            line << "what its tableaux take as built, since without variables or constraints "
-                    "nothing pivots";
-        err << line.str() << std::endl;
+    const std::string refusal = memoryRefusal(program, params.numVars, params.numConstraints);
+    if (!refusal.empty()) {
+        err << refusal << std::endl;
         return false;
     }
     return true;
@@ -131,4 +116,26 @@ double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints) {
 double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints) {
     const double floor = estimatedBytes(numVars, numConstraints);
     return numVars > 0 && numConstraints > 0 ? peakGrowth * floor : floor;
+}
+
+std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
+                          std::uint32_t numConstraints) {
+    const double need = peakBytes(numVars, numConstraints);
+    const MemoryLimit limit = memoryLimit();
+    if (limit.bytes <= 0 || need <= limit.bytes)
+        return "";
+    const double gib = 1024.0 * 1024.0 * 1024.0;
+    const double floor = estimatedBytes(numVars, numConstraints);
+    std::ostringstream line;
+    line.precision(3);
+    line << program << ": a problem of " << numVars << " variables and " << numConstraints
+         << " constraints needs up to about " << need / gib << " GiB of memory, but only "
+         << limit.bytes / gib << " GiB is free (limit: " << limit.reason << "); the estimate is ";
+    if (need > floor)
+        line << peakGrowth << " times the " << floor / gib
+             << " GiB its tableaux take as built, as solving lengthens the numbers";
+    else
+        line << "what its tableaux take as built, since without variables or constraints "
+                "nothing pivots";
+    return line.str();
 }

@@ -32,3 +32,9 @@ double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints);
 // benchmark's ladder (up to 3.7 times), or the floor itself when no pivot can happen (no
 // variables or no constraints). A run is refused when it exceeds memoryLimit().
 double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints);
+
+// The line that refuses a problem of numVars variables and numConstraints constraints (each
+// with its slack) whose peakBytes exceeds memoryLimit(), prefixed by program; empty when the
+// problem fits or no limit could be read.
+std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
+                          std::uint32_t numConstraints);
