@@ -141,5 +141,6 @@ class Session {
     void build();
     void sync();
     bool engineCheck();
+    bool repairNonbasic();
     FarkasCertificate farkasOf(const std::vector<BoundUse>& uses) const;
 };

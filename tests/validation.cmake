@@ -26,3 +26,19 @@ set_tests_properties(validation.certify PROPERTIES TIMEOUT 600 LABELS validation
   ENVIRONMENT OMP_NUM_THREADS=1)
 # The longest test of the suite starts first, so the others run beside it.
 set_tests_properties(validation.thread_invariance PROPERTIES COST 1000)
+
+# lrabench-solve: the exported scripts (and, with the MPS reader, LPs) read back, and scripts
+# of every construct against z3 and cvc5.
+set(LRABENCH_ROUND_TRIP_MPS "")
+if(EXISTS ${PROJECT_SOURCE_DIR}/reader/mps_reader.cpp)
+  set(LRABENCH_ROUND_TRIP_MPS --mps)
+endif()
+add_test(NAME validation.solve_round_trip
+  COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/solve_round_trip.py
+          --lrabench $<TARGET_FILE:lrabench> --export $<TARGET_FILE:lrabench-export>
+          --solve $<TARGET_FILE:lrabench-solve> ${LRABENCH_ROUND_TRIP_MPS})
+add_test(NAME validation.solve_differential
+  COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/solve_differential.py
+          --solve $<TARGET_FILE:lrabench-solve>)
+set_tests_properties(validation.solve_round_trip validation.solve_differential
+  PROPERTIES TIMEOUT 600 LABELS validation)
