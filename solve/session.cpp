@@ -134,25 +134,43 @@ void Session::assertSide(bool slack, std::uint32_t i, bool upper, const EpsValue
     }
 }
 
-void Session::push() { levels.push_back(Level{undo.size(), constraints.size(), assertionNames.size()}); }
+void Session::push(std::uint64_t n) {
+    if (n == 0)
+        return;
+    pushed += n;
+    if (!levels.empty() && levels.back().undo == undo.size() &&
+        levels.back().constraints == constraints.size() &&
+        levels.back().assertions == assertionNames.size()) {
+        levels.back().repeat += n;
+        return;
+    }
+    levels.push_back(Level{undo.size(), constraints.size(), assertionNames.size(), n});
+}
 
 // The conflict, if any, always holds the newest constraint of its making; it goes when that
-// constraint does.
-bool Session::pop() {
-    if (levels.empty())
+// constraint does. Levels of one repeat share their state: popping some of them restores it.
+bool Session::pop(std::uint64_t n) {
+    if (n > pushed)
         return false;
-    const Level level = levels.back();
-    levels.pop_back();
-    while (undo.size() > level.undo) {
-        const Undo& u = undo.back();
-        Column& col = column(u.slack, u.column);
-        (u.upper ? col.upper : col.lower) = u.old;
-        undo.pop_back();
+    while (n > 0) {
+        Level& level = levels.back();
+        while (undo.size() > level.undo) {
+            const Undo& u = undo.back();
+            Column& col = column(u.slack, u.column);
+            (u.upper ? col.upper : col.lower) = u.old;
+            undo.pop_back();
+        }
+        constraints.resize(level.constraints);
+        assertionNames.resize(level.assertions);
+        if (conflict && conflict->back().constraint >= constraints.size())
+            conflict.reset();
+        const std::uint64_t m = std::min(n, level.repeat);
+        level.repeat -= m;
+        pushed -= m;
+        n -= m;
+        if (level.repeat == 0)
+            levels.pop_back();
     }
-    constraints.resize(level.constraints);
-    assertionNames.resize(level.assertions);
-    if (conflict && conflict->back().constraint >= constraints.size())
-        conflict.reset();
     return true;
 }
 

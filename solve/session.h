@@ -59,10 +59,12 @@ class Session {
     // term rel 0, as part of the current assertion.
     void assertAtom(const LinearTerm& term, Relation rel);
 
-    void push();
-    // Undoes everything since the matching push; false when no push is open.
-    bool pop();
-    std::size_t depth() const { return levels.size(); }
+    // n levels at once cost what one does.
+    void push(std::uint64_t n = 1);
+    // Undoes everything since the n-th innermost push; false, doing nothing, when fewer
+    // pushes are open.
+    bool pop(std::uint64_t n = 1);
+    std::uint64_t depth() const { return pushed; }
 
     // Whether the atoms asserted so far can all hold. Throws MemoryRefusal when the engines
     // that the check needs would not fit.
@@ -105,6 +107,7 @@ class Session {
     };
     struct Level {
         std::size_t undo, constraints, assertions;
+        std::uint64_t repeat; // pushes with nothing asserted between them
     };
 
     CheckMode mode;
@@ -118,6 +121,7 @@ class Session {
     std::vector<std::string> assertionNames;
     std::vector<Undo> undo;
     std::vector<Level> levels;
+    std::uint64_t pushed = 0; // the sum of the repeats
     std::optional<FarkasCertificate> conflict; // between bounds or of a constant, not yet undone
     std::uint32_t checkedConstraints = 0;      // constraints at the last check
 

@@ -1,5 +1,6 @@
 #include "solve/smtlib_script.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,6 +94,7 @@ class Runner {
     struct Scope {
         std::vector<std::string> defined; // global names made at this level
         std::size_t declared;             // size of `declared` at the push
+        std::uint64_t repeat;             // pushes with nothing defined between them
     };
 
     SmtLibReader reader;
@@ -103,6 +105,7 @@ class Runner {
     std::unordered_map<std::string, std::vector<Binding>> symbols;
     std::vector<std::pair<std::string, std::uint32_t>> declared; // visible variables, in order
     std::vector<Scope> scopes;
+    std::uint64_t pushed = 0; // the sum of the repeats
     bool printSuccess = false;
     bool modelReady = false; // the last check-sat said sat and nothing changed since
     bool coreReady = false;  // the last check-sat said unsat and nothing changed since
@@ -137,7 +140,7 @@ class Runner {
     void checkSort(const SExprNode& sort, bool& formula) const;
     void setOption(const SExprNode& c);
     void getInfo(const SExprNode& c);
-    std::size_t count(const SExprNode& c) const; // the optional numeral of push and pop
+    std::uint64_t count(const SExprNode& c) const; // the optional numeral of push and pop
     void checkSat();
     void getModel();
     void getValue(const SExprNode& c);
@@ -154,6 +157,7 @@ void Runner::reset() {
     symbols.clear();
     declared.clear();
     scopes.clear();
+    pushed = 0;
     printSuccess = false;
     changed();
 }
@@ -205,15 +209,15 @@ void Runner::declareReal(const SExprNode& at, const SExprNode& nameNode,
     declared.emplace_back(nameNode.text, x);
 }
 
-std::size_t Runner::count(const SExprNode& c) const {
+std::uint64_t Runner::count(const SExprNode& c) const {
     if (c.children.size() == 1)
         return 1;
     const SExprNode& n = child(c, 1);
     if (c.children.size() > 2 || n.kind != SExprKind::Numeral)
         fail(n, "expected one numeral, the number of levels");
-    if (n.text.size() > 9)
+    if (n.text.size() > 18)
         fail(n, "too many levels: " + n.text);
-    return std::stoul(n.text);
+    return std::stoull(n.text);
 }
 
 void Runner::command(const SExprNode& c) {
@@ -291,28 +295,40 @@ void Runner::command(const SExprNode& c) {
         changed();
         success();
     } else if (name == "push") {
-        std::size_t levels = count(c);
-        for (std::size_t k = 0; k < levels; ++k) {
-            session->push();
-            scopes.push_back(Scope{{}, declared.size()});
+        const std::uint64_t levels = count(c);
+        session->push(levels);
+        if (levels > 0) {
+            if (!scopes.empty() && scopes.back().defined.empty() &&
+                scopes.back().declared == declared.size())
+                scopes.back().repeat += levels;
+            else
+                scopes.push_back(Scope{{}, declared.size(), levels});
+            pushed += levels;
         }
         changed();
         success();
     } else if (name == "pop") {
-        std::size_t levels = count(c);
-        if (levels > scopes.size())
-            fail(c, "pop " + std::to_string(levels) + " with " + std::to_string(scopes.size()) +
-                        " level" + (scopes.size() == 1 ? "" : "s") + " pushed");
-        for (std::size_t k = 0; k < levels; ++k) {
-            session->pop();
-            for (const std::string& s : scopes.back().defined) {
+        std::uint64_t levels = count(c);
+        if (levels > pushed)
+            fail(c, "pop " + std::to_string(levels) + " with " + std::to_string(pushed) +
+                        " level" + (pushed == 1 ? "" : "s") + " pushed");
+        session->pop(levels);
+        pushed -= levels;
+        while (levels > 0) {
+            Scope& scope = scopes.back();
+            for (const std::string& s : scope.defined) {
                 auto it = symbols.find(s);
                 it->second.pop_back();
                 if (it->second.empty())
                     symbols.erase(it);
             }
-            declared.resize(scopes.back().declared);
-            scopes.pop_back();
+            scope.defined.clear();
+            declared.resize(scope.declared);
+            const std::uint64_t m = std::min(levels, scope.repeat);
+            scope.repeat -= m;
+            levels -= m;
+            if (scope.repeat == 0)
+                scopes.pop_back();
         }
         changed();
         success();
