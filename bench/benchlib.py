@@ -1,5 +1,6 @@
 """Shared pieces of the benchmark scripts: running a command with a per-problem timeout and
-its own peak memory, reading lrabench's output run by run, and small statistics helpers.
+its own peak memory, reading lrabench's output run by run, small statistics helpers, the
+note at the head of every report, markdown tables, and the load on the machine.
 
 Every process is reaped with os.wait4, so the peak resident set size is that process's own
 (ru_maxrss, in KiB on Linux), never the maximum over earlier children.
@@ -252,20 +253,79 @@ def machine_note(env=None):
         env.get("OMP_WAIT_POLICY", "unset"))
 
 
-def build_note(build):
-    """When the benchmarked binaries were built, and the revision the checkout is at now."""
+def checkout_head(directory):
+    """The commit the checkout holding directory is at: short hash and commit date."""
+    try:
+        return subprocess.run(["git", "log", "-1", "--format=%h %cd",
+                               "--date=format:%Y-%m-%d %H:%M"],
+                              capture_output=True, text=True, check=True,
+                              cwd=directory or ".").stdout.strip() or "unknown"
+    except (OSError, subprocess.CalledProcessError):
+        return "unknown"
+
+
+VARIANTS = "lrabench-variants"
+
+
+def variant_lines(build, env=None):
+    """What lrabench-variants of the build prints: the vector variant each kernel runs and the
+    ones this processor supports, one line each. None when the build has no such program."""
+    path = os.path.join(build, VARIANTS)
+    if not os.access(path, os.X_OK):
+        return None
+    try:
+        done = subprocess.run([path], capture_output=True, text=True, env=env, timeout=30,
+                              stdin=subprocess.DEVNULL)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return ["%s did not run: %s" % (VARIANTS, e)]
+    lines = [t.strip() for t in done.stdout.splitlines() if t.strip()]
+    if done.returncode != 0:
+        lines.append("%s exited with %d" % (VARIANTS, done.returncode))
+    return lines
+
+
+def build_note(build, env=None):
+    """When the benchmarked binaries were built, the revision the checkout is at now, and the
+    vector variants the build picks on this machine (when it can tell)."""
     path = os.path.join(build, "lrabench")
     try:
         built = time.strftime("%Y-%m-%d %H:%M", time.localtime(os.path.getmtime(path)))
     except OSError:
         built = "missing"
-    try:
-        head = subprocess.run(["git", "log", "-1", "--format=%h %cd", "--date=format:%Y-%m-%d %H:%M"],
-                              capture_output=True, text=True, check=True,
-                              cwd=os.path.dirname(os.path.abspath(build)) or ".").stdout.strip()
-    except (OSError, subprocess.CalledProcessError):
-        head = "unknown"
-    return "%s built %s, checkout now at %s" % (path, built, head)
+    head = checkout_head(os.path.dirname(os.path.abspath(build)))
+    note = "%s built %s, checkout now at %s" % (path, built, head)
+    variants = variant_lines(build, env)
+    if variants:
+        note += "; " + "; ".join(variants)
+    return note
+
+
+def started_note(env=None, busy=None, build=None):
+    """The first sentence of a report: when the script started, on which machine with which
+    OpenMP settings (those of env), how busy the machine was before the start (the text of
+    refuse_if_busy) and the build note, the last two where given."""
+    note = "Started %s on %s" % (time.strftime("%Y-%m-%d %H:%M"), machine_note(env))
+    if busy is not None:
+        note += " (before the start %s)" % busy
+    if build is not None:
+        note += "; " + build_note(build, env)
+    return note
+
+
+def markdown_row(cells):
+    return "| " + " | ".join(cells) + " |"
+
+
+def markdown_rule(align):
+    """The line under a table's head: "l" for a left-aligned column, "r" for a right-aligned
+    one, one letter per column."""
+    return "|" + "|".join({"l": "---", "r": "---:"}[a] for a in align) + "|"
+
+
+def markdown_table(head, rows, align=None):
+    """The lines of a markdown table; align as in markdown_rule, right-aligned by default."""
+    return ([markdown_row(head), markdown_rule(align or "r" * len(head))]
+            + [markdown_row(r) for r in rows])
 
 
 # ---- load on the machine ---------------------------------------------------------------

@@ -35,8 +35,8 @@ def main():
     if not os.access(program, os.X_OK):
         raise SystemExit("host_steal: %s not found; build the release preset first" % program)
     print("host_steal: %s" % benchlib.machine_note())
-    print("| threads | busy | steal | empty region |")
-    print("|---:|---:|---:|---:|")
+    print(benchlib.markdown_row(["threads", "busy", "steal", "empty region"]))
+    print(benchlib.markdown_rule("rrrr"))
     for threads in [int(t) for t in args.threads.split(",")]:
         env = dict(os.environ, OMP_NUM_THREADS=str(threads), OMP_WAIT_POLICY="active")
         before = benchlib.LoadSnapshot()
@@ -50,7 +50,8 @@ def main():
             found = REGION_RE.search(line)
             if found:
                 region = "%s us" % found.group(1)
-        print("| %d | %.0f %% | %.0f %% | %s |" % (threads, busy, steal, region), flush=True)
+        print(benchlib.markdown_row(["%d" % threads, "%.0f %%" % busy, "%.0f %%" % steal, region]),
+              flush=True)
 
 
 if __name__ == "__main__":

@@ -22,7 +22,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 import benchlib
 
@@ -88,12 +87,8 @@ def main(argv):
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     os.makedirs(args.out, exist_ok=True)
     os.makedirs(args.work, exist_ok=True)
-    head = subprocess.run(["git", "-C", root, "log", "-1", "--format=%h %cd",
-                           "--date=format:%Y-%m-%d %H:%M"], capture_output=True,
-                          text=True).stdout.strip() or "unknown"
-    note = ("Started %s on %s; the probe is built from the checkout's sources (now at %s) and "
-            "runs with OMP_WAIT_POLICY=passive" % (
-                time.strftime("%Y-%m-%d %H:%M"), benchlib.machine_note(), head))
+    note = ("%s; the probe is built from the checkout's sources (now at %s) and runs with "
+            "OMP_WAIT_POLICY=passive" % (benchlib.started_note(), benchlib.checkout_head(root)))
     exe = build_probe(args, root)
     rows = []
     for what, sizes in (("float", args.sizes), ("exact", args.sizes),
@@ -133,34 +128,38 @@ def main(argv):
              "problem alone (each in its own process), per dense entry: n*n doubles for the "
              "float engine, n*n + n*m rationals for the exact engine (n = numVars + "
              "numConstraints, m = numConstraints = 2 x numVars). The slope is between the two "
-             "largest sizes.", "",
-             "| engine | numVars | n | entries | added MiB | bytes/entry |",
-             "|---|---:|---:|---:|---:|---:|"]
+             "largest sizes.", ""]
+    table = []
     for what in ("float", "exact"):
         for v in args.sizes:
             a = added(what, v)
             if a is None:
                 continue
             e = entries(what, v, 2 * v)
-            lines.append("| %s | %d | %d | %d | %.1f | %.1f |" % (
-                what, v, 3 * v, e, a / 2**20, a / e))
+            table.append([what, "%d" % v, "%d" % (3 * v), "%d" % e, "%.1f" % (a / 2**20),
+                          "%.1f" % (a / e)])
         big = [v for v in args.sizes if added(what, v) is not None][-2:]
         if len(big) == 2:
             da = added(what, big[1]) - added(what, big[0])
             de = entries(what, big[1], 2 * big[1]) - entries(what, big[0], 2 * big[0])
-            lines.append("| %s | slope %d-%d | | | | **%.1f** |" % (what, big[0], big[1], da / de))
+            table.append([what, "slope %d-%d" % (big[0], big[1]), "", "", "",
+                          "**%.1f**" % (da / de)])
+    lines += benchlib.markdown_table(
+        ["engine", "numVars", "n", "entries", "added MiB", "bytes/entry"], table, "lrrrrr")
     lines += ["", "A whole solve (both engines, every block checked, one thread team), and the "
               "exact engine's share of it per exact entry once the float engine's measured "
-              "size is taken off: the growth of the rationals during pivots.", "",
-              "| numVars | n | solve adds MiB | float engine MiB | exact bytes/entry after "
-              "solve |", "|---:|---:|---:|---:|---:|"]
+              "size is taken off: the growth of the rationals during pivots.", ""]
+    table = []
     for v in args.solve_sizes:
         s, fl = added("solve", v), added("float", v)
         if s is None or fl is None:
             continue
         e = entries("exact", v, 2 * v)
-        lines.append("| %d | %d | %.1f | %.1f | %.1f |" % (v, 3 * v, s / 2**20, fl / 2**20,
-                                                         (s - fl) / e))
+        table.append(["%d" % v, "%d" % (3 * v)] + ["%.1f" % x for x in (
+            s / 2**20, fl / 2**20, (s - fl) / e)])
+    lines += benchlib.markdown_table(
+        ["numVars", "n", "solve adds MiB", "float engine MiB", "exact bytes/entry after solve"],
+        table)
     if args.sweep:
         lines += sweep_slope(args.sweep)
     lines.append("")
@@ -182,8 +181,8 @@ def sweep_slope(path):
              "entry (n*n + n*m) between the two largest rungs finished. It carries everything "
              "that grows with the size: the float engine's n*n doubles, the generated "
              "problem's n*m rationals, and the growth of the rationals while solving." % path,
-             "", "| command | numBlocks | rungs | peak MiB | bytes per exact entry, all in |",
-             "|---|---:|---|---|---:|"]
+             ""]
+    table = []
     for solver in ("lrabench", "exact"):
         for b in sorted({k[1] for k in peaks}):
             ks = sorted((k for k in peaks if k[0] == solver and k[1] == b), key=lambda k: k[2])
@@ -196,10 +195,13 @@ def sweep_slope(path):
                 return n * n + n * k[3]
 
             slope = (peaks[k1] - peaks[k0]) * 1024 / (ent(k1) - ent(k0))
-            lines.append("| %s | %d | %d -> %d | %.1f -> %.1f | %.1f |" % (
-                "lrabench" if solver == "lrabench" else "lrabench-exact", b, k0[2], k1[2],
-                peaks[k0] / 1024, peaks[k1] / 1024, slope))
-    return lines
+            table.append(["lrabench" if solver == "lrabench" else "lrabench-exact", "%d" % b,
+                          "%d -> %d" % (k0[2], k1[2]),
+                          "%.1f -> %.1f" % (peaks[k0] / 1024, peaks[k1] / 1024),
+                          "%.1f" % slope])
+    return lines + benchlib.markdown_table(
+        ["command", "numBlocks", "rungs", "peak MiB", "bytes per exact entry, all in"], table,
+        "lrllr")
 
 
 if __name__ == "__main__":

@@ -16,7 +16,6 @@ import argparse
 import csv
 import os
 import sys
-import time
 
 import benchlib
 
@@ -83,9 +82,7 @@ def main(argv):
     jobs = args.jobs
     base_env = benchlib.environment(None, args.wait_policy)
     busy = benchlib.refuse_if_busy(args, "threads")
-    note = "Started %s on %s (before the start %s); %s" % (
-        time.strftime("%Y-%m-%d %H:%M"), benchlib.machine_note(base_env), busy,
-        benchlib.build_note(args.build))
+    note = benchlib.started_note(base_env, busy, args.build)
     print("threads: %s" % note, file=sys.stderr, flush=True)
     rows, results, mismatches = [], {}, []
     for solver, v, b in jobs:
@@ -150,8 +147,7 @@ def main(argv):
         lines += ["The result lines are identical for every thread count.", ""]
     head = ["command", "numVars", "numBlocks", "threads", "checkTimeF", "transferTimeFtoQ",
             "checkTimeQ", "wall", "float pivots", "exact pivots", "load"]
-    lines.append("| " + " | ".join(head) + " |")
-    lines.append("|" + "|".join(["---"] + ["---:"] * (len(head) - 1)) + "|")
+    table = []
     for solver, v, b in jobs:
         for t in args.threads:
             key = (solver, v, b, t)
@@ -167,7 +163,7 @@ def main(argv):
                 cells += ["%g" % benchlib.median([pr.float_pivots for pr in done]),
                           "%g" % benchlib.median([pr.exact_pivots for pr in done]),
                           loaded and "**loaded**: " + loaded]
-            lines.append("| " + " | ".join(cells) + " |")
+            table.append(cells)
         lo_r, hi_r = results.get((solver, v, b, lo)), results.get((solver, v, b, hi))
         if lo_r and hi_r and lo_r[0] == "ok" and hi_r[0] == "ok" and lo != hi:
             cells = [LABELS[solver], str(v), str(b), "speedup"]
@@ -176,8 +172,8 @@ def main(argv):
                 t_hi = benchlib.median([getattr(pr, a) for pr in hi_r[1]])
                 cells.append("%.2fx" % (t_lo / t_hi) if t_hi and t_lo > 1e-4 else "-")
             cells += ["", "", ""]
-            lines.append("| " + " | ".join(cells) + " |")
-    lines.append("")
+            table.append(cells)
+    lines += benchlib.markdown_table(head, table, "l" + "r" * (len(head) - 1)) + [""]
     with open(os.path.join(args.out, "threads.md"), "w") as f:
         f.write("\n".join(lines))
     print("threads: wrote threads.csv and threads.md in %s" % args.out, file=sys.stderr)

@@ -17,7 +17,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 import benchlib
 
@@ -54,9 +53,7 @@ def main(argv):
     # The caller's OMP_NUM_THREADS would hide what the policies do with the default count.
     env = benchlib.environment("unset", "unset")
     busy = benchlib.refuse_if_busy(args, "wait_policy")
-    note = "Started %s on %s (before the start %s); %s" % (
-        time.strftime("%Y-%m-%d %H:%M"), benchlib.machine_note(env), busy,
-        benchlib.build_note(args.build))
+    note = benchlib.started_note(env, busy, args.build)
     print("wait_policy: %s" % note, file=sys.stderr, flush=True)
     table = []
     for name, params, runs in (("small", args.small, args.runs_small),
@@ -86,19 +83,21 @@ def main(argv):
              "numBlocks range. Load: load average before -> after the rung, the cores other "
              "processes kept busy meanwhile, and **loaded** where that reached %.1f cores or "
              "%.0f%% of the time was stolen." % (note, benchlib.OTHER_LOAD_MARK,
-                                                 benchlib.STEAL_MARK), "",
-             "| rung | arguments | setting | median s/problem | min | max | vs unset | load |",
-             "|---|---|---|---:|---:|---:|---:|---|"]
+                                                 benchlib.STEAL_MARK), ""]
+    cells = []
     for name in ("small", "mid"):
         rs = [t for t in table if t[0] == name]
         unset = next(t[3] for t in rs if t[2] == "unset")
         for t in rs:
             load = t[6]
-            lines.append("| %s | %s | %s | %s | %s | %s | %.2fx | %s -> %s, %s cores%s |" % (
-                t[0], t[1], t[2], benchlib.fmt_time(t[3]), benchlib.fmt_time(t[4]),
-                benchlib.fmt_time(t[5]), unset / t[3], load["load_before"], load["load_after"],
-                load["other_cores"], " **loaded**" if load["loaded"] else ""))
-    lines.append("")
+            cells.append([t[0], t[1], t[2], benchlib.fmt_time(t[3]), benchlib.fmt_time(t[4]),
+                          benchlib.fmt_time(t[5]), "%.2fx" % (unset / t[3]),
+                          "%s -> %s, %s cores%s" % (
+                              load["load_before"], load["load_after"], load["other_cores"],
+                              " **loaded**" if load["loaded"] else "")])
+    lines += benchlib.markdown_table(
+        ["rung", "arguments", "setting", "median s/problem", "min", "max", "vs unset", "load"],
+        cells, "lllrrrrl") + [""]
     with open(os.path.join(args.out, "wait_policy.md"), "w") as f:
         f.write("\n".join(lines))
     print("wait_policy: wrote wait_policy.md in %s" % args.out, file=sys.stderr)

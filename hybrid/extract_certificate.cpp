@@ -1,39 +1,5 @@
 #include "hybrid/extract_certificate.h"
 
-namespace {
-
-bool canIncrease(const EpsValue<Rational>& v, const ExactBound& upper) {
-    return upper.infinite || v < upper.value;
-}
-
-bool canDecrease(const EpsValue<Rational>& v, const ExactBound& lower) {
-    return lower.infinite || lower.value < v;
-}
-
-// Whether basic i lies outside a bound (above its upper one when tooLarge, else below its
-// lower one) and no nonbasic variable of its row can move the way that would bring it back:
-// the check loop's conflict rule.
-bool isConflictRow(const ExactSimplex& engine, std::uint32_t i, bool tooLarge) {
-    const ExactBound& bound = tooLarge ? engine.upperBound(i) : engine.lowerBound(i);
-    const EpsValue<Rational>& v = engine.currentValue(i);
-    if (bound.infinite || !(tooLarge ? bound.value < v : v < bound.value))
-        return false;
-    const std::vector<Rational>& row = engine.row(i).coeffs;
-    for (std::uint32_t j = 0; j < engine.variableCount(); ++j) {
-        if (!engine.isNonbasic(j) || sgn(row[j]) == 0)
-            continue;
-        // j would have to go down when its coefficient has the sign of the needed change.
-        bool down = (sgn(row[j]) > 0) == tooLarge;
-        bool room = down ? canDecrease(engine.currentValue(j), engine.lowerBound(j))
-                         : canIncrease(engine.currentValue(j), engine.upperBound(j));
-        if (room)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 Rational chooseEpsilon(const Problem& problem, std::uint32_t asserted,
                        const std::vector<EpsValue<Rational>>& lhs) {
     return chooseEpsilon(
@@ -64,23 +30,18 @@ Model extractModel(const ExactSimplex& engine, const Problem& problem, std::uint
 // Weighting x_i <= u_i by 1, -j <= -l_j by c_j and j <= u_j by -c_j sums the identity
 // x_i - sum_j c_j * j = 0 on the left and u_i - (the value of i) < 0 on the right. Below its
 // lower bound, the signs swap: -x_i <= -l_i by 1, j <= u_j by c_j > 0, -j <= -l_j by -c_j.
+// These are the entries of alphaRow(i) as well; they are read from the row, as the conflict
+// rule reads it.
 std::vector<BoundUse> extractBoundConflict(const ExactSimplex& engine) {
     const std::uint32_t n = engine.variableCount();
     std::uint32_t i = 0;
-    bool tooLarge = false;
-    for (; i < n; ++i) {
-        if (!engine.isBasic(i))
-            continue;
-        if (isConflictRow(engine, i, true)) {
-            tooLarge = true;
-            break;
-        }
-        if (isConflictRow(engine, i, false))
-            break;
-    }
+    while (i < n && !(engine.isBasic(i) && engine.isConflictRow(i)))
+        ++i;
     std::vector<BoundUse> uses;
     if (i == n)
         return uses;
+    const ExactBound& upper = engine.upperBound(i);
+    const bool tooLarge = !upper.infinite && upper.value < engine.currentValue(i);
     const std::vector<Rational>& row = engine.row(i).coeffs;
     for (std::uint32_t j = 0; j < n; ++j) {
         if (j == i) {

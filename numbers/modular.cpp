@@ -150,14 +150,24 @@ CrtBasis::CrtBasis(const std::vector<std::uint32_t>& ps, const mpz_class& bound)
 }
 
 // R = sum_i ((r_i * w_i) mod p_i) * (P / p_i), reduced modulo P into (-P/2, P/2].
-void CrtBasis::lift(mpz_ptr out, const std::uint32_t* residues, std::size_t stride) const {
+void CrtBasis::lift(mpz_ptr out, const std::uint32_t* residues) const {
     mpz_set_ui(out, 0);
     for (std::size_t i = 0; i < primes.size(); ++i) {
-        std::uint32_t r = residues[i * stride];
+        std::uint32_t r = residues[i];
         if (r != 0)
             mpz_addmul_ui(out, cofactors[i].get_mpz_t(), mulMod(r, weights[i], primes[i]));
     }
     mpz_tdiv_r(out, out, product.get_mpz_t());
     if (mpz_cmp(out, half.get_mpz_t()) > 0)
         mpz_sub(out, out, product.get_mpz_t());
+}
+
+std::uint32_t residueOfRational(const mpq_class& q, std::uint32_t p) {
+    mpz_srcptr num = mpq_numref(q.get_mpq_t());
+    mpz_srcptr den = mpq_denref(q.get_mpq_t());
+    const std::uint32_t n =
+        mpz_fits_slong_p(num) ? residueOfLong(mpz_get_si(num), p) : residueOf(num, p);
+    if (mpz_cmp_ui(den, 1) == 0 || n == 0)
+        return n;
+    return mulMod(n, inverseMod(residueOf(den, p), p), p);
 }

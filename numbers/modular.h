@@ -72,6 +72,16 @@ struct CrtBasis {
     CrtBasis() = default;
     CrtBasis(const std::vector<std::uint32_t>& primes, const mpz_class& bound);
 
-    // out = the integer in (-P/2, P/2] with residue residues[i * stride] modulo p_i.
-    void lift(mpz_ptr out, const std::uint32_t* residues, std::size_t stride) const;
+    // out = the integer in (-P/2, P/2] with residue residues[i] modulo p_i.
+    void lift(mpz_ptr out, const std::uint32_t* residues) const;
 };
+
+// v mod p in [0, p); a v smaller than p in size needs no division.
+inline std::uint32_t residueOfLong(long v, std::uint32_t p) {
+    const long modulus = static_cast<long>(p);
+    const long m = (v < modulus && v > -modulus) ? v : v % modulus;
+    return static_cast<std::uint32_t>(m < 0 ? m + modulus : m);
+}
+
+// q mod p, for a rational q whose denominator p does not divide.
+std::uint32_t residueOfRational(const mpq_class& q, std::uint32_t p);

@@ -35,9 +35,9 @@ struct MpsRow {
 };
 
 struct MpsModel {
-    std::string name;                // from the NAME line; may be empty
-    std::vector<MpsColumn> columns;  // in order of first appearance in COLUMNS
-    std::vector<MpsRow> rows;        // the constraint rows, in ROWS order, N rows left out
+    std::string name;                 // from the NAME line; may be empty
+    std::vector<MpsColumn> columns;   // in order of first appearance in COLUMNS
+    std::vector<MpsRow> rows;         // the constraint rows, in ROWS order, N rows left out
     std::uint32_t integerColumns = 0; // columns marked integer
 };
 

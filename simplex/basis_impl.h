@@ -41,7 +41,7 @@ template <class Kind> void Simplex<Kind>::setBasis(const std::vector<BasisStatus
             }
         }
     }
-    std::vector<typename Kind::RowUpdate::Move> moves;
+    std::vector<Move> moves;
     for (std::uint32_t i = nonbasic.first(); i != numVars; i = nonbasic.next(i)) {
         switch (status[i]) {
         case AtLower:

@@ -18,42 +18,52 @@ template <class Kind> bool Simplex<Kind>::check() {
             break;
         broken.erase(i);
         bool increase;
-        const Bound* target;
-        if (Kind::belowLower(values[i], lower[i])) {
-            increase = true;
-            target = &lower[i];
-        } else if (Kind::aboveUpper(values[i], upper[i])) {
-            increase = false;
-            target = &upper[i];
-        } else {
+        const Bound* target = violatedBound(i, increase);
+        if (!target)
             continue;
-        }
-        // i must increase: j enters when it can move in the direction of sign(c).
-        // i must decrease: the opposite direction.
-        std::uint32_t entering = numVars;
-        for (std::uint32_t j = nonbasic.first(); j != numVars; j = nonbasic.next(j)) {
-            if (!mentions(i, j))
-                continue;
-            const Number& c = coefficient(i, j);
-            bool up;
-            if (Kind::isPositive(c))
-                up = increase;
-            else if (Kind::isNegative(c))
-                up = !increase;
-            else
-                continue;
-            if (up ? Kind::canIncrease(values[j], upper[j])
-                   : Kind::canDecrease(values[j], lower[j])) {
-                entering = j;
-                break;
-            }
-        }
+        const std::uint32_t entering = suitablePartner(i, increase);
         if (entering == numVars)
             satisfied = false;
         else
             pivotAndUpdate(i, entering, Kind::valueOf(*target));
     }
     return satisfied;
+}
+
+template <class Kind>
+const typename Kind::Bound* Simplex<Kind>::violatedBound(std::uint32_t i, bool& increase) const {
+    if (Kind::belowLower(values[i], lower[i])) {
+        increase = true;
+        return &lower[i];
+    }
+    increase = false;
+    return Kind::aboveUpper(values[i], upper[i]) ? &upper[i] : nullptr;
+}
+
+// i must increase: j is suitable when it can move in the direction of sign(c).
+// i must decrease: the opposite direction.
+template <class Kind>
+std::uint32_t Simplex<Kind>::suitablePartner(std::uint32_t i, bool increase) const {
+    for (std::uint32_t j = nonbasic.first(); j != numVars; j = nonbasic.next(j)) {
+        if (!mentions(i, j))
+            continue;
+        const Number& c = coefficient(i, j);
+        bool up;
+        if (Kind::isPositive(c))
+            up = increase;
+        else if (Kind::isNegative(c))
+            up = !increase;
+        else
+            continue;
+        if (up ? Kind::canIncrease(values[j], upper[j]) : Kind::canDecrease(values[j], lower[j]))
+            return j;
+    }
+    return numVars;
+}
+
+template <class Kind> bool Simplex<Kind>::isConflictRow(std::uint32_t i) const {
+    bool increase;
+    return violatedBound(i, increase) && suitablePartner(i, increase) == numVars;
 }
 
 // theta = (v - values[i]) / a, part by part; values[i] = v; the exchange, in which every

@@ -23,6 +23,11 @@
 // A row added with a non-integral coefficient, or for a variable that was already basic,
 // ends the scheme for the engine's life: the textbook update on rationals takes over. A row
 // added while residues are in use brings every row back to rationals first.
+//
+// The concerns live in files of their own: exact_row_update.cpp the rows, the pivot's two
+// steps and when residues are (re)loaded; exact_row_load.cpp the load into residues;
+// exact_row_cache.cpp the determinant and the rationals brought back for reads;
+// exact_basic_values.cpp the basic values recomputed after nonbasic variables move.
 #pragma once
 
 #include <cstdint>
@@ -31,23 +36,26 @@
 
 #include "numbers/eps_value.h"
 #include "problem/linear_expr.h"
+#include "simplex/kind.h"
 #include "simplex/residue_tableau.h"
 
-struct ExactKind;
 template <class Kind> struct Simplex;
+template <class Kind> struct RowUpdateOf;
 
-// Per-thread temporaries of the exact row update and of the value arithmetic.
-struct ExactScratch {
-    mpz_class numerator, denominator, term, gcd; // of addProduct
-    mpz_class lifted, sumReal, sumEps;           // integers read back from residues
-    std::vector<std::uint32_t> residues;         // one word per prime
+// Per-thread temporaries of the reads from residues.
+struct ResidueScratch {
+    mpz_class lifted, gcd;               // an integer read back, and its gcd with delta
+    mpz_class sums[2];                   // a basic value's real and eps numerators
+    std::vector<std::uint32_t> residues; // one word per prime
+    // Allocated once per thread and reused by every read that thread makes.
+    static ResidueScratch& ofThread();
 };
 
 struct ExactRowUpdate {
     using Row = LinearExpr<Rational>;
     using Move = std::pair<std::uint32_t, EpsValue<Rational>>;
 
-    bool known = true;                             // rows integral as added, none replaced
+    bool residuesApply = true;                     // rows integral as added, none replaced
     bool slackForm = true;                         // every row added for a slack, over no slack
     bool active = false;                           // residues hold the basic rows
     std::uint32_t primeLimit = 1u << 31;           // every prime lies below it
@@ -71,8 +79,7 @@ struct ExactRowUpdate {
     // Basic row b no longer mentions c (inside the parallel region, after the exchange); c's
     // own row is left as enter made it.
     void eliminate(Simplex<ExactKind>& e, std::uint32_t b, std::uint32_t r, std::uint32_t c,
-                   const std::vector<std::uint32_t>& nonbasic, const EpsValue<Rational>* theta,
-                   ExactScratch& scratch);
+                   const std::vector<std::uint32_t>& nonbasic, ProductScratch& scratch);
 
     // rows[b][j], computed if need be (on the thread that owns the engine).
     const Rational& entry(const Simplex<ExactKind>& e, std::uint32_t b, std::uint32_t j) const;
@@ -85,14 +92,26 @@ struct ExactRowUpdate {
     // Each nonbasic variable of moves goes to its value, every basic value following its row.
     void moveNonbasic(Simplex<ExactKind>& e, const std::vector<Move>& moves);
 
-    // Every basic row and multiplier row back in `rows` and `alphaRows`; residues dropped.
-    void settle(Simplex<ExactKind>& e);
+    // Every basic row and multiplier row back in `rows` and `alphaRows` as rationals; the
+    // residues are dropped.
+    void backToRationals(Simplex<ExactKind>& e);
 
   private:
     bool load(Simplex<ExactKind>& e, const mpz_class& nextDet);
-    void readDet(ExactScratch& scratch) const;
-    void materialise(Rational& out, std::uint32_t b, std::uint32_t s, ExactScratch& scratch) const;
-    void materialiseRow(const Simplex<ExactKind>& e, std::uint32_t b, ExactScratch& scratch) const;
+    // Whether basic b's row (fresh = freshRow) or multipliers (freshAlpha) must be read
+    // from the residues: rows[b] or alphaRows[b] is not current.
+    bool stale(const Simplex<ExactKind>& e, std::uint32_t b,
+               const std::vector<unsigned char>& fresh) const;
+    void readDet(ResidueScratch& scratch) const;
+    // out = sign(delta) * n / d in lowest terms, for d > 0 a multiple of |delta|; n is
+    // consumed. The one way back from an integer read from residues to a rational.
+    void toRational(Rational& out, mpz_class& n, const mpz_class& d, mpz_class& gcd) const;
+    void materialise(Rational& out, std::uint32_t b, std::uint32_t s,
+                     ResidueScratch& scratch) const;
+    void materialiseRow(const Simplex<ExactKind>& e, std::uint32_t b,
+                        ResidueScratch& scratch) const;
     void materialiseAlpha(const Simplex<ExactKind>& e, std::uint32_t b,
-                          ExactScratch& scratch) const;
+                          ResidueScratch& scratch) const;
 };
+
+template <> struct RowUpdateOf<ExactKind> { using type = ExactRowUpdate; };

@@ -54,8 +54,7 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
     }
 }
 
-void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c,
-                           const EpsValue<double>*) {
+void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     const std::uint32_t q = slotOf[c], s = slotOf[r];
     const double* rowR = cells + static_cast<std::size_t>(r) * stride;
     double* rowC = cells + static_cast<std::size_t>(c) * stride;

@@ -25,12 +25,10 @@
 
 #include "numbers/eps_value.h"
 #include "problem/linear_expr.h"
+#include "simplex/kind.h"
 
-struct FloatKind;
 template <class Kind> struct Simplex;
-
-// Per-thread temporaries of the float row update: none.
-struct FloatScratch {};
+template <class Kind> struct RowUpdateOf;
 
 struct FloatRowUpdate {
     using Row = LinearExpr<double>;
@@ -48,8 +46,7 @@ struct FloatRowUpdate {
     void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Row& expr);
     // The new row of c at the nonbasic slots from the row of r, and the traded slots, on the
     // calling thread, before the sets change.
-    void enter(Simplex<FloatKind>& e, std::uint32_t r, std::uint32_t c,
-               const EpsValue<double>* theta);
+    void enter(Simplex<FloatKind>& e, std::uint32_t r, std::uint32_t c);
     // Basic row b no longer mentions c (inside the parallel region, after the exchange); a
     // value step theta moves b's value first, by b's coefficient of c before the pivot. For
     // b = c it writes the entries of c's row at the basic slots, which no other row's update
@@ -77,3 +74,5 @@ struct FloatRowUpdate {
     // Variables u and v trade slots, in every row.
     void tradeSlots(std::uint32_t numVars, std::uint32_t u, std::uint32_t v);
 };
+
+template <> struct RowUpdateOf<FloatKind> { using type = FloatRowUpdate; };

@@ -1,11 +1,10 @@
 // What differs between the two engines, and nothing else: the number type, the bound type
-// with its way of saying "absent", the zero and sign tests, the few arithmetic steps whose
-// exact form matters, and the row-update type that holds the tableau's coefficients during
-// a pivot. The float kind computes every step as written, in plain IEEE double arithmetic
-// (separate multiply and add, one division for a reciprocal), on rows laid out by slot
-// (float_row_update.h); the exact kind works in place on GMP rationals, skips a product whose
-// factor is exactly zero (the identical result without the work), and pivots on residues
-// (exact_row_update.h).
+// with its way of saying "absent", the zero and sign tests, and the few arithmetic steps
+// whose exact form matters. The float kind computes every step as written, in plain IEEE
+// double arithmetic (separate multiply and add, one division for a reciprocal); the exact
+// kind works in place on GMP rationals and skips a product whose factor is exactly zero (the
+// identical result without the work). Each kind's row-update type, which holds the tableau's
+// coefficients during a pivot, is chosen in its own header (RowUpdateOf, simplex.h).
 #pragma once
 
 #include <cstdint>
@@ -13,8 +12,10 @@
 #include <vector>
 
 #include "numbers/exact_bound.h"
-#include "simplex/exact_row_update.h"
-#include "simplex/float_row_update.h"
+#include "numbers/rational_ops.h"
+
+// The float kind's per-thread temporaries: none.
+struct FloatScratch {};
 
 struct FloatKind {
     using Number = double;
@@ -62,15 +63,13 @@ struct FloatKind {
     // acc = acc + y * x
     static void addProduct(double& acc, double y, double x, Scratch&) { acc = acc + y * x; }
     static void setZero(double& x) { x = 0.0; }
-
-    using RowUpdate = FloatRowUpdate;
 };
 
 struct ExactKind {
     using Number = Rational;
     using Value = EpsValue<Rational>;
     using Bound = ExactBound;
-    using Scratch = ExactScratch;
+    using Scratch = ProductScratch;
     // Allocated once per thread and reused by every product that thread computes.
     static Scratch& threadScratch() {
         thread_local Scratch scratch;
@@ -122,40 +121,9 @@ struct ExactKind {
         mpq_mul(out.get_mpq_t(), a.get_mpq_t(), x.get_mpq_t());
         mpq_neg(out.get_mpq_t(), out.get_mpq_t());
     }
-    // acc = acc + y * x as one fraction (an*yd*xd + yn*xn*ad) / (ad*yd*xd), brought to lowest
-    // terms with a single gcd; cheaper than a reduced product followed by a reduced sum.
+    // acc = acc + y * x as one fraction with a single gcd (numbers/rational_ops.h).
     static void addProduct(Rational& acc, const Rational& y, const Rational& x, Scratch& s) {
-        if (sgn(x) == 0 || sgn(y) == 0)
-            return;
-        mpz_ptr an = mpq_numref(acc.get_mpq_t());
-        mpz_ptr ad = mpq_denref(acc.get_mpq_t());
-        mpz_srcptr yn = mpq_numref(y.get_mpq_t());
-        mpz_srcptr yd = mpq_denref(y.get_mpq_t());
-        mpz_srcptr xn = mpq_numref(x.get_mpq_t());
-        mpz_srcptr xd = mpq_denref(x.get_mpq_t());
-        mpz_ptr num = s.numerator.get_mpz_t();
-        mpz_ptr den = s.denominator.get_mpz_t();
-        mpz_ptr term = s.term.get_mpz_t();
-        mpz_ptr g = s.gcd.get_mpz_t();
-        mpz_mul(den, yd, xd);
-        mpz_mul(num, an, den);
-        mpz_mul(term, yn, xn);
-        mpz_addmul(num, term, ad);
-        mpz_mul(den, den, ad);
-        mpz_gcd(g, num, den);
-        mpz_divexact(an, num, g);
-        mpz_divexact(ad, den, g);
+        ::addProduct(acc, y, x, s);
     }
-    static void setZero(Rational& x) {
-        if (sgn(x) != 0)
-            mpq_set_ui(x.get_mpq_t(), 0, 1);
-    }
-    // target[j] = target[j] + y * source[j] at the nonbasic columns.
-    static void addMultiple(Rational* target, const Rational& y, const Rational* source,
-                            const std::vector<std::uint32_t>& columns, Scratch& s) {
-        for (std::uint32_t j : columns)
-            addProduct(target[j], y, source[j], s);
-    }
-
-    using RowUpdate = ExactRowUpdate;
+    static void setZero(Rational& x) { ::setZero(x); }
 };

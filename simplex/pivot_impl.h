@@ -15,10 +15,9 @@
 // members, kept by every pivot without allocating (a pivot trades one entry of each).
 #pragma once
 
-#include <omp.h>
-
 #include <algorithm>
 
+#include "simplex/row_blocks.h"
 #include "simplex/simplex.h"
 
 namespace simplex_detail {
@@ -32,18 +31,6 @@ template <class Kind> struct RowUpdateTask {
     const std::vector<std::uint32_t>* nonbasic;  // nonbasic variables after it, ascending
     const typename Kind::Value* theta;           // the step of the values, or null
 };
-
-// Positions [begin, end) of list p of n entries for thread t of T: q = ceil(n / T).
-inline void blockOf(std::size_t n, std::size_t t, std::size_t threads, std::size_t& begin,
-                    std::size_t& end) {
-    std::size_t q = n / threads + (n % threads != 0 ? 1 : 0);
-    begin = t * q;
-    end = begin + q;
-    if (begin > n)
-        begin = n;
-    if (end > n)
-        end = n;
-}
 
 // In the ascending list, out leaves and in takes its place in the order; the vector keeps
 // its size and so never allocates.
@@ -65,14 +52,17 @@ template <class Kind> void updateBasicRows(const RowUpdateTask<Kind>* task) {
     Simplex<Kind>& e = *task->engine;
     const std::vector<std::uint32_t>& list = *task->basicList;
     std::size_t begin, end;
-    blockOf(list.size(), static_cast<std::size_t>(omp_get_thread_num()),
-            static_cast<std::size_t>(omp_get_num_threads()), begin, end);
+    threadBlock(list.size(), begin, end);
     if (begin == end)
         return;
     typename Kind::Scratch& scratch = Kind::threadScratch();
     for (std::size_t p = begin; p < end; ++p) {
-        e.rowUpdate.eliminate(e, list[p], task->leaving, task->column, *task->nonbasic, task->theta,
-                              scratch);
+        if constexpr (MovesValuesInEliminate<typename Simplex<Kind>::RowUpdate, Kind>)
+            e.rowUpdate.eliminate(e, list[p], task->leaving, task->column, *task->nonbasic,
+                                  task->theta, scratch);
+        else
+            e.rowUpdate.eliminate(e, list[p], task->leaving, task->column, *task->nonbasic,
+                                  scratch);
     }
 }
 
@@ -90,7 +80,10 @@ template <class Kind> void Simplex<Kind>::refreshLists() {
 
 template <class Kind>
 void Simplex<Kind>::exchange(std::uint32_t r, std::uint32_t c, const Value* theta) {
-    rowUpdate.enter(*this, r, c, theta);
+    if constexpr (MovesValuesInEnter<RowUpdate, Kind>)
+        rowUpdate.enter(*this, r, c, theta);
+    else
+        rowUpdate.enter(*this, r, c);
 
     basic.insert(c);
     nonbasic.erase(c);

@@ -43,12 +43,12 @@ void ResidueTableau::scaledEntry(mpz_ptr out, std::uint32_t b, std::uint32_t s,
     scratch.resize(primeCount());
     for (std::uint32_t k = 0; k < primeCount(); ++k)
         scratch[k] = mulMod(rowOf(b, k)[s], det[k], crt.primes[k]);
-    crt.lift(out, scratch.data(), 1);
+    crt.lift(out, scratch.data());
 }
 
 void ResidueTableau::determinant(mpz_ptr out, std::vector<std::uint32_t>& scratch) const {
     scratch = det;
-    crt.lift(out, scratch.data(), 1);
+    crt.lift(out, scratch.data());
 }
 
 bool ResidueTableau::enter(std::uint32_t r, std::uint32_t c) {

@@ -1,31 +1,86 @@
 // The simplex engine, one design built for two number kinds: FloatSimplex on doubles and
 // ExactSimplex on GMP rationals. The tableau is dense, one row per variable.
 //
-// Invariants, kept by every operation while `satisfied` holds and no bound was relaxed:
+// Invariants, kept by every operation while `satisfied` holds and no bound was relaxed, on
+// the tableau as `row(b)` reads it:
 //   - every variable is in exactly one of `basic` and `nonbasic`;
-//   - for basic b, rows[b] states b = sum_j rows[b][j] * j with non-zero entries only at
+//   - for basic b, row(b) states b = sum_j row(b)[j] * j with non-zero entries only at
 //     nonbasic j, and values[b] equals that sum at the current nonbasic values;
 //   - every nonbasic value lies within its bounds;
 //   - every basic variable outside its bounds is in `broken` (which may hold more).
-// alphaRows[b], when present, holds the multipliers with which the constraint rows, as
-// added, combine into the current row of b; no decision reads it.
+// alphaRow(b), when the engine has multipliers, holds those with which the constraint rows,
+// as added, combine into the current row of b; no decision reads it.
 //
-// The row-update type of the kind (`rowUpdate`) may hold the rows in a form of its own
-// between reads; `row`, `alphaRow`, `coefficient` and `mentions` read through it, and
-// `rows` and `alphaRows` themselves are exact only for rows those reads have brought back.
+// The tableau lives in the kind's row-update type (`rowUpdate`, RowUpdateOf below), in a
+// form of its own; `row`, `alphaRow`, `coefficient` and `mentions` read through it. `rows`
+// and `alphaRows` are only the cache those reads fill: an entry is current once a read has
+// brought it back.
 //
 // Every walk over variables or sets goes in ascending index order: pivot choices (Bland's
 // rule) and basis installation depend on it.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "problem/linear_expr.h"
+#include "simplex/exact_row_update.h"
+#include "simplex/float_row_update.h"
 #include "simplex/index_set.h"
 #include "simplex/kind.h"
+
+template <class Kind> struct Simplex;
+
+// The row-update type of a kind: `type` holds the tableau's coefficients and carries out the
+// two steps of every pivot. Each row-update header specialises it for its kind.
+template <class Kind> struct RowUpdateOf;
+
+// What every row-update type U of a kind offers the engine: adding a row, the reads, and
+// moving nonbasic variables wholesale (every basic value following its row).
+template <class U, class Kind>
+concept RowUpdateReads =
+    requires(U& u, const U& cu, Simplex<Kind>& e, const Simplex<Kind>& ce, std::uint32_t i,
+             const LinearExpr<typename Kind::Number>& expr,
+             const std::vector<std::pair<std::uint32_t, typename Kind::Value>>& moves) {
+    u.addRow(e, i, expr);
+    { cu.entry(ce, i, i) } -> std::same_as<const typename Kind::Number&>;
+    { cu.mentions(ce, i, i) } -> std::same_as<bool>;
+    { cu.row(ce, i) } -> std::same_as<const LinearExpr<typename Kind::Number>&>;
+    { cu.alphaRow(ce, i) } -> std::same_as<const LinearExpr<typename Kind::Number>&>;
+    u.moveNonbasic(e, moves);
+};
+
+// The two steps of a pivot (r leaves, c enters): enter(e, r, c, ...) on the calling thread
+// before the sets change, then eliminate(e, b, r, c, nonbasic, ..., scratch) for every basic
+// b (c included) inside the parallel region, nonbasic being the columns after the exchange.
+// A pivot of the check loop also moves every other basic value by its row's coefficient of c
+// times a step theta; exactly one of the two steps takes theta and does that:
+//   - enter, before any row changes (reading the rows as they stand), or
+template <class U, class Kind>
+concept MovesValuesInEnter = requires(U& u, Simplex<Kind>& e, std::uint32_t i,
+                                      const typename Kind::Value* theta,
+                                      const std::vector<std::uint32_t>& nonbasic,
+                                      typename Kind::Scratch& scratch) {
+    u.enter(e, i, i, theta);
+    u.eliminate(e, i, i, i, nonbasic, scratch);
+};
+//   - eliminate, on the thread that rewrites row b, before it changes.
+template <class U, class Kind>
+concept MovesValuesInEliminate = requires(U& u, Simplex<Kind>& e, std::uint32_t i,
+                                          const typename Kind::Value* theta,
+                                          const std::vector<std::uint32_t>& nonbasic,
+                                          typename Kind::Scratch& scratch) {
+    u.enter(e, i, i);
+    u.eliminate(e, i, i, i, nonbasic, theta, scratch);
+};
+
+template <class U, class Kind>
+concept RowUpdateFor = RowUpdateReads<U, Kind> &&
+    (MovesValuesInEnter<U, Kind> != MovesValuesInEliminate<U, Kind>);
 
 // The code of one variable in an exported basis.
 enum BasisStatus : int {
@@ -40,6 +95,8 @@ template <class Kind> struct Simplex {
     using Value = typename Kind::Value;
     using Bound = typename Kind::Bound;
     using Row = LinearExpr<Number>;
+    using RowUpdate = typename RowUpdateOf<Kind>::type;
+    using Move = std::pair<std::uint32_t, Value>; // a nonbasic variable and its new value
 
     std::uint32_t numVars;                 // all variables, slacks included
     const std::vector<std::string>* names; // the problem's names, not owned
@@ -57,7 +114,7 @@ template <class Kind> struct Simplex {
     IndexSet broken;                         // work list of the check loop
     std::uint32_t pivotUpdateCount = 0;      // calls of pivotAndUpdate
     std::uint32_t pivotCount = 0;            // calls of pivot, by anyone
-    typename Kind::RowUpdate rowUpdate;      // holds the rows during pivots; reads them
+    RowUpdate rowUpdate;                     // holds the tableau; reads it into rows
     std::vector<std::uint32_t> basicList;    // pivot's basic variables, ascending
     std::vector<std::uint32_t> nonbasicList; // pivot's nonbasic variables, ascending
     bool listsCurrent = false;               // the two lists match the sets
@@ -66,7 +123,6 @@ template <class Kind> struct Simplex {
     explicit Simplex(const std::vector<std::string>& names);
     // The same, with alphaRows over the slack variables firstSlack .. numVars-1.
     Simplex(const std::vector<std::string>& names, std::uint32_t firstSlack);
-    ~Simplex();
     Simplex(const Simplex&) = delete;
     Simplex& operator=(const Simplex&) = delete;
 
@@ -96,6 +152,15 @@ template <class Kind> struct Simplex {
 
     // check: whether the asserted bounds can all be met, by Bland's rule.
     bool check();
+    // The bound that basic i violates, increase telling whether i must rise to meet it (it
+    // lies below its lower bound); null when i violates neither.
+    const Bound* violatedBound(std::uint32_t i, bool& increase) const;
+    // The smallest nonbasic j whose coefficient in i's row lets it move i up (increase) or
+    // down, with room to move that way; numVars when there is none.
+    std::uint32_t suitablePartner(std::uint32_t i, bool increase) const;
+    // Whether basic i violates a bound and no nonbasic variable of its row can repair it:
+    // the row is a conflict.
+    bool isConflictRow(std::uint32_t i) const;
     // Basic i leaves at value v, nonbasic j enters; rows[i][j] != 0.
     void pivotAndUpdate(std::uint32_t i, std::uint32_t j, const Value& v);
 
@@ -114,7 +179,6 @@ template <class Kind> struct Simplex {
     void setBasis(const std::vector<BasisStatus>& status);
 
     std::uint32_t variableCount() const { return numVars; }
-    const std::string& variableName(std::uint32_t i) const { return (*names)[i]; }
     const Row& row(std::uint32_t i) const { return rowUpdate.row(*this, i); }
     const Bound& lowerBound(std::uint32_t i) const { return lower[i]; }
     const Bound& upperBound(std::uint32_t i) const { return upper[i]; }
@@ -132,9 +196,7 @@ template <class Kind> struct Simplex {
     bool isBasic(std::uint32_t i) const { return basic.contains(i); }
     bool isNonbasic(std::uint32_t i) const { return nonbasic.contains(i); }
     bool isBroken(std::uint32_t i) const { return broken.contains(i); }
-    bool hasBroken() const { return !broken.empty(); }
     bool brokenEmpty() const { return broken.empty(); }
-    const IndexSet& brokenSet() const { return broken; }
     bool isSatisfied() const { return satisfied; }
     bool isRelaxed() const { return relaxed; }
 };

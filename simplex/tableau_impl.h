@@ -1,5 +1,6 @@
-// Construction, rows and teardown. Everything the engine will need is allocated here; later
-// operations overwrite coefficients and never reallocate rows or sets.
+// Construction and rows. Everything the engine will need is allocated here; later
+// operations overwrite coefficients and never reallocate rows or sets. The default teardown
+// frees alphaRows before its names (members go in reverse order of declaration).
 #pragma once
 
 #include "simplex/simplex.h"
@@ -23,13 +24,6 @@ Simplex<Kind>::Simplex(const std::vector<std::string>& n, std::uint32_t firstSla
     alphaRows = std::make_unique<std::vector<Row>>(numVars, Row(alphaNames.get()));
     for (std::uint32_t k = 0; k < alphaCount; ++k)
         (*alphaRows)[firstSlack + k].coeffs[k] = Number(1);
-}
-
-// alphaRows goes before its names; the sets, values, bounds and rows follow in reverse
-// order of declaration.
-template <class Kind> Simplex<Kind>::~Simplex() {
-    alphaRows.reset();
-    alphaNames.reset();
 }
 
 template <class Kind> void Simplex<Kind>::addRow(std::uint32_t i, const Row& expr) {

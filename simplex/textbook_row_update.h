@@ -2,8 +2,8 @@
 // and `alphaRows`, and a pivot rewrites them in place with the kind's own arithmetic,
 //     x = 1 / a,   rows[c][k] = (-rows[r][k]) * x,   rows[c][r] = x,   rows[c][c] = 0,
 //     rows[b][j] = rows[b][j] + y * rows[c][j]   for nonbasic j, with y = rows[b][c],
-// and the multiplier rows alike. Every read is a plain read of `rows`. The exact engine falls
-// back on it (values move in its own enter); the float update borrows its multiplier steps.
+// and the multiplier rows alike. The exact engine falls back on it (and moves the values in
+// its own enter); the float update borrows its multiplier steps.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,7 @@ template <class Kind> struct Simplex;
 
 template <class Kind> struct TextbookRowUpdate {
     using Number = typename Kind::Number;
-    using Row = LinearExpr<Number>;
     using Move = std::pair<std::uint32_t, typename Kind::Value>;
-
-    // rows[i] becomes expr.
-    void addRow(Simplex<Kind>& e, std::uint32_t i, const Row& expr) const {
-        e.rows[i].coeffs = expr.coeffs;
-        e.rows[i].names = expr.names;
-    }
 
     // The new row of c from the row of r, on the calling thread, before the sets change.
     void enter(Simplex<Kind>& e, std::uint32_t r, std::uint32_t c) const {
@@ -59,7 +52,9 @@ template <class Kind> struct TextbookRowUpdate {
         const Number& y = rowB[c];
         if (Kind::isZero(y))
             return;
-        Kind::addMultiple(rowB, y, e.rows[c].coeffs.data(), nonbasic, scratch);
+        const Number* rowC = e.rows[c].coeffs.data();
+        for (std::uint32_t j : nonbasic)
+            Kind::addProduct(rowB[j], y, rowC[j], scratch);
         eliminateAlpha(e, b, c, y, scratch);
         Kind::setZero(rowB[c]);
     }
@@ -74,15 +69,6 @@ template <class Kind> struct TextbookRowUpdate {
         for (std::uint32_t k = 0; k < e.alphaCount; ++k)
             Kind::addProduct(alphaB[k], y, alphaC[k], scratch);
     }
-
-    const Number& entry(const Simplex<Kind>& e, std::uint32_t b, std::uint32_t j) const {
-        return e.rows[b].coeffs[j];
-    }
-    bool mentions(const Simplex<Kind>& e, std::uint32_t b, std::uint32_t j) const {
-        return !Kind::isZero(e.rows[b].coeffs[j]);
-    }
-    const Row& row(const Simplex<Kind>& e, std::uint32_t i) const { return e.rows[i]; }
-    const Row& alphaRow(const Simplex<Kind>& e, std::uint32_t i) const { return (*e.alphaRows)[i]; }
 
     // Each nonbasic variable of moves goes to its value, every basic value following its row.
     void moveNonbasic(Simplex<Kind>& e, const std::vector<Move>& moves) const {

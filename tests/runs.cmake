@@ -229,9 +229,14 @@ set(cannot_use "lrabench-export: cannot use directory '[^']*': ")
 # line); a limit below the estimated peak refuses the run before anything starts. The run
 # must outlast the shutting and still need memory afterwards: at 40 x 80 the exact engine's
 # later blocks can finish first, or within the memory already held, and at 80 x 160 they can on a
-# busy machine; 160 x 320 runs for seconds after its first line.
-fault(alloc_fails_mid_run shut-memory 1 "${oom}" COMMANDS lrabench,lrabench-exact
-      STDOUT "((true|false)\n)*" ARGS 1 160 320 10 100)
+# busy machine; 160 x 320 runs for seconds after its first line. Whether the later blocks of
+# one run need more than the process holds after its first line depends on how the allocator
+# placed what the first block freed; a second run has to build its solver again and pass the
+# first check's peak again, which lies above that, so it fails at the latest there (after
+# the statistics of the first run, when that one finished).
+set(first_run_stats "((FLOAT|EXACT) SIMPLEX: [^\n]*\n|Times: [^\n]*\n)*")
+fault(alloc_fails_mid_run shut-memory 1 "${first_run_stats}${oom}" COMMANDS lrabench,lrabench-exact
+      STDOUT "((true|false)\n)*" ARGS 2 160 320 10 100)
 # The dumps may stop anywhere, mid-line too: any text (a nested pattern would backtrack
 # without end over megabytes of a cut dump).
 fault(alloc_fails_mid_run_inspect shut-memory 1 "${oom}" COMMANDS lrabench-inspect

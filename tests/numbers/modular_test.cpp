@@ -88,7 +88,7 @@ TEST(Modular, LiftRecoversEveryIntegerWithinTheBound) {
         for (const mpz_class& v : values) {
             for (std::size_t k = 0; k < crt.primes.size(); ++k)
                 residues[k] = residueOf(v.get_mpz_t(), crt.primes[k]);
-            crt.lift(out.get_mpz_t(), residues.data(), 1);
+            crt.lift(out.get_mpz_t(), residues.data());
             EXPECT_EQ(out, v);
         }
     }

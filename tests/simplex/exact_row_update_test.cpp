@@ -36,7 +36,7 @@ const Case cases[] = {
 };
 
 // The textbook engine: told its rows may not be integral, it never leaves the rationals.
-void holdToTextbook(ExactSimplex& e) { e.rowUpdate.known = false; }
+void holdToTextbook(ExactSimplex& e) { e.rowUpdate.residuesApply = false; }
 
 // Runs the hybrid sequence (float check, basis into the exact engines, exact checks) or the
 // exact checks alone, and compares the engines after every step. `lazy` is compared only at
