@@ -291,3 +291,7 @@ add_test(NAME input.solve_bad_input
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_bad_input.py
           ${PROJECT_BINARY_DIR})
 set_tests_properties(input.solve_bad_input PROPERTIES TIMEOUT 300 LABELS commands)
+add_test(NAME input.solve_pipe
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_pipe.py
+          ${PROJECT_BINARY_DIR})
+set_tests_properties(input.solve_pipe PROPERTIES TIMEOUT 300 LABELS commands)

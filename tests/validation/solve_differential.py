@@ -8,7 +8,9 @@ decimals, (/ 1 3), (- x), products with the constant on either side, scaled copi
 term (which share a slack), single-variable bounds, constant atoms, true and false,
 check-sat with nothing asserted and declarations after a check-sat. Every check-sat of
 every script must get the same answer from lrabench-solve --certify (whose certificates are
-all checked), from lrabench-solve --engine exact, from z3 and from cvc5.
+all checked), from lrabench-solve --engine exact, from z3 and from cvc5. Then every model
+of lrabench-solve (get-model after each sat) goes back to z3: asserted at its check-sat,
+inside a push and pop, the values must leave the script's assertions sat.
 
     solve_differential.py --solve build/release/lrabench-solve [--scripts N] [--seed S]
 """
@@ -17,6 +19,7 @@ import argparse
 import glob
 import os
 import random
+import re
 import shutil
 import sys
 import tempfile
@@ -187,6 +190,52 @@ def answers(text):
     return [w for w in text.split() if w in ("sat", "unsat", "unknown")]
 
 
+MODEL_LINE = re.compile(r"^  \(define-fun (\S+) \(\) Real (.*)\)$", re.M)
+
+
+def check_models(solve, path, expected, scratch):
+    """Failures of lrabench-solve's models at the sat answers of one script, as z3 sees them."""
+    shown = os.path.basename(path)
+    with open(path) as f:
+        lines = f.read().splitlines()
+    with_models, k = [], 0
+    for line in lines:
+        with_models.append(line)
+        if line.strip() == "(check-sat)":
+            if k < len(expected) and expected[k] == "sat":
+                with_models.append("(get-model)")
+            k += 1
+    asking = os.path.join(scratch, "models-" + shown)
+    with open(asking, "w") as f:
+        f.write("\n".join(with_models) + "\n")
+    status, out, err = run([solve, asking], ENV)
+    if status != 0:
+        return [f"FAILURE {shown}: lrabench-solve with get-model exited with {status}: "
+                f"{(out + err).strip()[:300]}"], 0
+    models = [MODEL_LINE.findall(block) for block in out.split("\n(\n")[1:]]
+    checking, k, m, want = [], 0, 0, []
+    for line in lines:
+        checking.append(line)
+        if line.strip() == "(check-sat)":
+            want.append(expected[k] if k < len(expected) else "?")
+            if k < len(expected) and expected[k] == "sat" and m < len(models):
+                checking.append("(push 1)")
+                checking += [f"(assert (= {name} {value}))" for name, value in models[m]]
+                checking += ["(check-sat)", "(pop 1)"]
+                want.append("sat")
+                m += 1
+            k += 1
+    if m != expected.count("sat"):
+        return [f"FAILURE {shown}: {m} models for {expected.count('sat')} sat answers"], m
+    checked = os.path.join(scratch, "checked-" + shown)
+    with open(checked, "w") as f:
+        f.write("\n".join(checking) + "\n")
+    status, out, err = run(PEERS["z3"](checked))
+    if status != 0 or answers(out) != want:
+        return [f"FAILURE {shown}: z3 does not accept the models: {(out + err).strip()[:300]}"], m
+    return [], m
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--solve", required=True)
@@ -241,10 +290,17 @@ def main():
                     failures.append(f"DISAGREEMENT {shown}: check-sat {first + 1}: {name} "
                                     f"{got[first:first + 1]}, z3 {reference[first:first + 1]} "
                                     f"({len(got)} and {len(reference)} answers)")
+        model_jobs = [pool.submit(check_models, options.solve, path, by_name["z3"], scratch)
+                      for path, by_name in results.items() if "z3" in by_name]
+        models = 0
+        for job in model_jobs:
+            found, count = job.result()
+            failures += found
+            models += count
     return report(failures, f"solve differential: {len(paths)} scripts "
                             f"({len(paths) - options.scripts} hand-written), {checks} "
-                            f"check-sats ({sat} sat, {checks - sat} unsat) against z3 and cvc5 "
-                            f"in {time.time() - start:.1f} s")
+                            f"check-sats ({sat} sat, {checks - sat} unsat) against z3 and cvc5, "
+                            f"{models} models checked by z3, in {time.time() - start:.1f} s")
 
 
 if __name__ == "__main__":
