@@ -32,7 +32,7 @@ def read_line(process, timeout=60):
 def main():
     f = Failures("solve pipe")
     p = subprocess.Popen([os.path.join(sys.argv[1], "lrabench-solve"), "-"],
-                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0,
                          env=dict(os.environ, OMP_NUM_THREADS="1"))
     for commands, expected in DIALOGUE:
         p.stdin.write(commands.encode())
