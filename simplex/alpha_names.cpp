@@ -1,4 +1,4 @@
-#include "simplex/simplex.h"
+#include "simplex/engine.h"
 
 #include <sstream>
 

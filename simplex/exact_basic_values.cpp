@@ -10,9 +10,9 @@
 // once; otherwise each R_j is lifted and the sum taken in integers.
 #include <array>
 
+#include "simplex/engine.h"
 #include "simplex/exact_row_update.h"
 #include "simplex/row_blocks.h"
-#include "simplex/simplex.h"
 #include "simplex/textbook_row_update.h"
 
 namespace {
@@ -57,6 +57,70 @@ struct ScaledPart {
     }
 };
 
+// The terms of every basic value: the nonbasic variables away from zero, their slots and
+// both parts scaled; summed in residues when the primes cover the bound on every sum.
+struct Terms {
+    std::vector<std::uint32_t> slots; // by term
+    std::array<ScaledPart, 2> scaled; // by part
+    bool inResidues = true;
+
+    Terms(const ExactSimplex& e, const ResidueTableau& tableau, const mpz_class& hadamard,
+          const mpz_class& det) {
+        std::vector<const EpsValue<Rational>*> values;
+        for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j)) {
+            const EpsValue<Rational>& v = e.values[j];
+            if (sgn(v.real) == 0 && sgn(v.eps) == 0)
+                continue;
+            slots.push_back(tableau.slot[j]);
+            values.push_back(&v);
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            scaled[i].scale(values, parts[i]);
+            inResidues = inResidues && tableau.crt.product > 2 * hadamard * scaled[i].total + 1;
+        }
+        for (ScaledPart& part : scaled) {
+            if (inResidues)
+                part.reduce(tableau.crt);
+            part.base = det * part.denominator;
+        }
+    }
+
+    // sums[i] = delta * (part i of the value of basic b) * L_i, one lift per part.
+    void sumInResidues(const ResidueTableau& tableau, std::uint32_t b, ResidueScratch& s) const {
+        const std::uint32_t primes = tableau.primeCount();
+        const std::size_t count = slots.size();
+        s.residues.resize(parts.size() * primes); // part i modulo prime k at i * primes + k
+        for (std::uint32_t k = 0; k < primes; ++k) {
+            const std::uint32_t p = tableau.crt.primes[k];
+            const std::uint32_t* row = tableau.rowOf(b, k);
+            std::array<std::uint32_t, 2> acc = {0, 0};
+            for (std::size_t t = 0; t < count; ++t) {
+                const std::size_t at = k * count + t;
+                const std::uint32_t x = row[slots[t]];
+                for (std::size_t i = 0; i < parts.size(); ++i)
+                    acc[i] =
+                        addMod(acc[i], mulShoup(x, scaled[i].mod[at], scaled[i].shoup[at], p), p);
+            }
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                s.residues[i * primes + k] = mulMod(acc[i], tableau.det[k], p);
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            tableau.crt.lift(s.sums[i].get_mpz_t(), s.residues.data() + i * primes);
+    }
+
+    // The same sums from every R_j lifted, in integers.
+    void sumInIntegers(const ResidueTableau& tableau, std::uint32_t b, ResidueScratch& s) const {
+        for (mpz_class& sum : s.sums)
+            mpz_set_ui(sum.get_mpz_t(), 0);
+        for (std::size_t t = 0; t < slots.size(); ++t) {
+            tableau.scaledEntry(s.lifted.get_mpz_t(), b, slots[t], s.residues);
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                mpz_addmul(s.sums[i].get_mpz_t(), s.lifted.get_mpz_t(),
+                           scaled[i].scaled[t].get_mpz_t());
+        }
+    }
+};
+
 } // namespace
 
 void ExactRowUpdate::moveNonbasic(ExactSimplex& e, const std::vector<Move>& moves) {
@@ -66,64 +130,16 @@ void ExactRowUpdate::moveNonbasic(ExactSimplex& e, const std::vector<Move>& move
     }
     for (const Move& m : moves)
         e.values[m.first] = m.second;
-    // The terms: the nonbasic variables away from zero.
-    std::vector<std::uint32_t> slots;
-    std::vector<const EpsValue<Rational>*> values;
-    for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j)) {
-        const EpsValue<Rational>& v = e.values[j];
-        if (sgn(v.real) == 0 && sgn(v.eps) == 0)
-            continue;
-        slots.push_back(tableau.slot[j]);
-        values.push_back(&v);
-    }
-    const std::size_t count = slots.size();
-    std::array<ScaledPart, 2> scaled;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        scaled[i].scale(values, parts[i]);
-    const CrtBasis& crt = tableau.crt;
-    bool inResidues = true;
-    for (const ScaledPart& part : scaled)
-        inResidues = inResidues && crt.product > 2 * hadamard * part.total + 1;
-    if (inResidues)
-        for (ScaledPart& part : scaled)
-            part.reduce(crt);
     readDet(ResidueScratch::ofThread());
-    for (ScaledPart& part : scaled)
-        part.base = det * part.denominator;
-
-    const std::uint32_t primes = tableau.primeCount();
-    forEachBasicRow(e, [&](std::uint32_t b) {
+    const Terms terms(e, tableau, hadamard, det);
+    e.refreshLists();
+    forEachRowInBlocks(e.basicList, [&](std::uint32_t b) {
         ResidueScratch& s = ResidueScratch::ofThread();
-        if (inResidues) {
-            // sums of part i modulo prime k at residues[i * primes + k]
-            s.residues.resize(parts.size() * primes);
-            for (std::uint32_t k = 0; k < primes; ++k) {
-                const std::uint32_t p = crt.primes[k];
-                const std::uint32_t* row = tableau.rowOf(b, k);
-                std::array<std::uint32_t, 2> acc = {0, 0};
-                for (std::size_t t = 0; t < count; ++t) {
-                    const std::size_t at = k * count + t;
-                    const std::uint32_t x = row[slots[t]];
-                    for (std::size_t i = 0; i < parts.size(); ++i)
-                        acc[i] = addMod(acc[i],
-                                        mulShoup(x, scaled[i].mod[at], scaled[i].shoup[at], p), p);
-                }
-                for (std::size_t i = 0; i < parts.size(); ++i)
-                    s.residues[i * primes + k] = mulMod(acc[i], tableau.det[k], p);
-            }
-            for (std::size_t i = 0; i < parts.size(); ++i)
-                crt.lift(s.sums[i].get_mpz_t(), s.residues.data() + i * primes);
-        } else {
-            for (mpz_class& sum : s.sums)
-                mpz_set_ui(sum.get_mpz_t(), 0);
-            for (std::size_t t = 0; t < count; ++t) {
-                tableau.scaledEntry(s.lifted.get_mpz_t(), b, slots[t], s.residues);
-                for (std::size_t i = 0; i < parts.size(); ++i)
-                    mpz_addmul(s.sums[i].get_mpz_t(), s.lifted.get_mpz_t(),
-                               scaled[i].scaled[t].get_mpz_t());
-            }
-        }
+        if (terms.inResidues)
+            terms.sumInResidues(tableau, b, s);
+        else
+            terms.sumInIntegers(tableau, b, s);
         for (std::size_t i = 0; i < parts.size(); ++i)
-            toRational(e.values[b].*parts[i], s.sums[i], scaled[i].base, s.gcd);
+            toRational(e.values[b].*parts[i], s.sums[i], terms.scaled[i].base, s.gcd);
     });
 }

@@ -3,9 +3,9 @@
 // read, R = entry * delta by Chinese remaindering and entry = R / delta in lowest terms. The
 // determinant delta itself is read back from its residues once per pivot that changed it,
 // when a read first needs it.
+#include "simplex/engine.h"
 #include "simplex/exact_row_update.h"
 #include "simplex/row_blocks.h"
-#include "simplex/simplex.h"
 
 ResidueScratch& ResidueScratch::ofThread() {
     thread_local ResidueScratch scratch;
@@ -127,7 +127,8 @@ void ExactRowUpdate::backToRationals(ExactSimplex& e) {
     if (!active)
         return;
     readDet(ResidueScratch::ofThread());
-    forEachBasicRow(e, [&](std::uint32_t b) {
+    e.refreshLists();
+    forEachRowInBlocks(e.basicList, [&](std::uint32_t b) {
         ResidueScratch& scratch = ResidueScratch::ofThread();
         if (!freshRow[b])
             materialiseRow(e, b, scratch);

@@ -5,9 +5,9 @@
 #include <atomic>
 
 #include "numbers/hadamard.h"
+#include "simplex/engine.h"
 #include "simplex/exact_row_update.h"
 #include "simplex/row_blocks.h"
-#include "simplex/simplex.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool ExactRowUpdate::load(ExactSimplex& e, const mpz_class& nextDet) {
     // Each row is zeroed and filled by the thread that owns it, which so touches its memory
     // first.
     std::atomic<bool> divisible = true;
-    forEachBasicRow(e, [&](std::uint32_t b) {
+    forEachRowInBlocks(list, [&](std::uint32_t b) {
         tableau.clearRow(b);
         bool ok = true;
         for (std::uint32_t j = 0; j < e.numVars && ok; ++j)

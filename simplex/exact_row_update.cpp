@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "numbers/hadamard.h"
-#include "simplex/simplex.h"
+#include "simplex/engine.h"
 #include "simplex/textbook_row_update.h"
 
 void ExactRowUpdate::addRow(ExactSimplex& e, std::uint32_t i, const Row& expr) {

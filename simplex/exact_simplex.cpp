@@ -4,6 +4,4 @@
 #include "simplex/pivot_impl.h"
 #include "simplex/tableau_impl.h"
 
-static_assert(RowUpdateFor<ExactRowUpdate, ExactKind>);
-
 template struct Simplex<ExactKind>;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "simplex/engine.h"
 #include "simplex/float_row_kernel.h"
-#include "simplex/simplex.h"
 #include "simplex/textbook_row_update.h"
 
 namespace {

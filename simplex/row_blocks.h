@@ -40,10 +40,3 @@ template <class F> void forEachRowInBlocks(const std::vector<std::uint32_t>& lis
             f(list[p]);
     }
 }
-
-// f(b) for every basic variable b of engine e, in one parallel region, the engine's list of
-// basic variables brought up to date first.
-template <class Engine, class F> void forEachBasicRow(Engine& e, F f) {
-    e.refreshLists();
-    forEachRowInBlocks(e.basicList, f);
-}
