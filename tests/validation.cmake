@@ -42,3 +42,9 @@ add_test(NAME validation.solve_differential
           --solve $<TARGET_FILE:lrabench-solve>)
 set_tests_properties(validation.solve_round_trip validation.solve_differential
   PROPERTIES TIMEOUT 600 LABELS validation)
+if(EXISTS ${PROJECT_SOURCE_DIR}/reader/mps_reader.cpp)
+  add_test(NAME validation.solve_glpk_examples
+    COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/solve_glpk_examples.py
+            --solve $<TARGET_FILE:lrabench-solve>)
+  set_tests_properties(validation.solve_glpk_examples PROPERTIES TIMEOUT 1800 LABELS validation)
+endif()
