@@ -729,8 +729,12 @@ Value Runner::evaluate(std::uint32_t root) {
                 const SExprNode& key = child(n, k);
                 if (key.kind != SExprKind::Keyword)
                     fail(key, "expected an attribute keyword");
-                if (key.text != ":named")
+                if (key.text != ":named") {
+                    // Another attribute: its value, if any, is skipped.
+                    if (k + 1 < n.children.size() && child(n, k + 1).kind != SExprKind::Keyword)
+                        ++k;
                     continue;
+                }
                 if (k + 1 == n.children.size() || child(n, k + 1).kind != SExprKind::Symbol)
                     fail(key, ":named needs a symbol");
                 const SExprNode& name = child(n, ++k);
