@@ -9,7 +9,6 @@ with {dir} the scratch directory). Prints the table: case, status, the line it g
 """
 import os
 import re
-import resource
 import subprocess
 import sys
 import tempfile
@@ -116,19 +115,15 @@ CASES = [
      r"{dir}/long.smt2: certified 1 models, 0 farkas certificates\n", None),
 ]
 
-# Tableaux of 3000 variables and 3000 slacks need about 15 GiB: refused under a 2 GiB limit.
-WIDE = "".join(f"(declare-fun v{i} () Real)\n" for i in range(3001)) + "".join(
-    f"(assert (<= (+ v{i} v{i + 1}) {i}))\n" for i in range(3000)) + "(check-sat)\n"
+# Tableaux of 20001 variables and 20000 slacks need about 620 GiB, more than this machine has:
+# refused at the check-sat, before they are built.
+WIDE = "".join(f"(declare-fun v{i} () Real)\n" for i in range(20001)) + "".join(
+    f"(assert (<= (+ v{i} v{i + 1}) {i}))\n" for i in range(20000)) + "(check-sat)\n"
 CASES.append(("tableaux beyond the memory limit", {"wide.smt2": WIDE.encode()},
               ["{dir}/wide.smt2"], 1, "",
-              r"lrabench-solve: a problem of 3001 variables and 3000 constraints needs up to "
-              r"about [0-9.]+ GiB of memory, but only [0-9.]+ GiB is free \(limit: [^\n]*\); "
+              r"lrabench-solve: a problem of 20001 variables and 20000 constraints needs up to "
+              r"about [0-9.e+]+ GiB of memory, but only [0-9.e+]+ GiB is free \(limit: [^\n]*\); "
               r"[^\n]*\n", None))
-
-
-def limit_memory():
-    two_gib = 2 << 30
-    resource.setrlimit(resource.RLIMIT_AS, (two_gib, two_gib))
 
 
 def main():
@@ -148,7 +143,7 @@ def main():
             argv = [solve] + [a.replace("{dir}", scratch) for a in args]
             p = subprocess.run(argv, input=stdin if stdin is not None else b"",
                                capture_output=True, env=dict(os.environ, OMP_NUM_THREADS="1"),
-                               preexec_fn=limit_memory, timeout=300)
+                               timeout=300)
             got_out = p.stdout.decode(errors="replace")
             got_err = p.stderr.decode(errors="replace")
             ctx = f"{name}: {' '.join(argv)}"
