@@ -20,6 +20,7 @@ import argparse
 import glob
 import os
 import re
+import subprocess
 import sys
 import tempfile
 import time
@@ -41,7 +42,7 @@ def solve(solve_cmd, options, paths):
     return out.split(), err, None
 
 
-def compare_smt(name, params, lines, paths, solve_cmd):
+def compare_smt(name, params, lines, paths, exporter, solve_cmd):
     failures = []
     runs, _, _, blocks, _ = params
     where = f"[{name}] {args_text(params)}"
@@ -63,6 +64,16 @@ def compare_smt(name, params, lines, paths, solve_cmd):
                                     f"lrabench {lines[r][b]}, lrabench-solve "
                                     f"{' '.join(options)} {got}")
         if options == ["--certify"]:
+            # The first run once more, as a pipe: lrabench-export 1 ... | lrabench-solve -.
+            export = subprocess.Popen([exporter, "1"] + [str(p) for p in params[1:]],
+                                      stdout=subprocess.PIPE)
+            piped = subprocess.run([solve_cmd, "-"], stdin=export.stdout, capture_output=True,
+                                   text=True, env=SOLVE_ENV, timeout=600)
+            export.wait()
+            want = ["sat" if line == "true" else "unsat" for line in lines[0]] if runs else []
+            if runs and piped.stdout.split() != want:
+                failures.append(f"DISAGREEMENT {where}: lrabench-export 1 ... | lrabench-solve - "
+                                f"gave {piped.stdout.split()}, lrabench {lines[0]}")
             tallies = CERTIFIED.findall(err)
             counted = sum(int(m) + int(f) for _, m, f in tallies)
             if len(tallies) != runs or counted != runs * blocks:
@@ -151,7 +162,7 @@ def main():
             paths, why_not = export(options.export, params, directory)
             if lines is None or paths is None:
                 return [f"FAILURE [{name}] {args_text(params)}: {why or why_not}"], 0, 0, 0
-            found = compare_smt(name, params, lines, paths, options.solve)
+            found = compare_smt(name, params, lines, paths, options.export, options.solve)
             count = 0
             if options.mps:
                 more, count = compare_mps(name, params, lines, paths, options.export,
