@@ -26,9 +26,13 @@ import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 
+from fractions import Fraction
+
+from certify_check import check_model, read_script
 from differential import PARAMETER_SETS, args_text, export, report, run, solve_with_lrabench
 
 SOLVE_ENV = dict(os.environ, OMP_NUM_THREADS="1")
+MODELS = []  # models checked, per script
 CERTIFIED = re.compile(r"^(.*): certified (\d+) models, (\d+) farkas certificates$", re.M)
 
 
@@ -64,6 +68,10 @@ def compare_smt(name, params, lines, paths, exporter, solve_cmd):
                                     f"lrabench {lines[r][b]}, lrabench-solve "
                                     f"{' '.join(options)} {got}")
         if options == ["--certify"]:
+            for r, path in enumerate(paths):
+                found, count = check_models(solve_cmd, path, lines[r], os.path.dirname(path))
+                failures += found
+                MODELS.append(count)
             # The first run once more, as a pipe: lrabench-export 1 ... | lrabench-solve -.
             export = subprocess.Popen([exporter, "1"] + [str(p) for p in params[1:]],
                                       stdout=subprocess.PIPE)
@@ -80,6 +88,53 @@ def compare_smt(name, params, lines, paths, exporter, solve_cmd):
                 failures.append(f"FAILURE {where}: {counted} certified answers in "
                                 f"{len(tallies)} tallies for {runs * blocks} blocks")
     return failures
+
+
+MODEL_LINE = re.compile(r"^  \(define-fun (\S+) \(\) Real (.*)\)$", re.M)
+DECLARED = re.compile(r"^\(declare-fun (\S+) \(\) Real\)$", re.M)
+
+
+def smt_value(text):
+    """The Fraction of a value of get-model: 3.0, (/ 1 3), (- 2.0), (- (/ 1 3))."""
+    if text.startswith("(- "):
+        return -smt_value(text[3:-1])
+    if text.startswith("(/ "):
+        p, q = text[3:-1].split()
+        return Fraction(int(p), int(q))
+    return Fraction(text)
+
+
+def check_models(solve_cmd, path, run_lines, scratch):
+    """The models of get-model after every sat of one exported script, each checked by
+    certify_check's own checker against the constraints as exported; failures, count."""
+    with open(path) as f:
+        text = f.read()
+    names = DECLARED.findall(text)
+    constraints, checks = read_script(path)
+    out_lines, k = [], 0
+    for line in text.splitlines():
+        out_lines.append(line)
+        if line == "(check-sat)":
+            if run_lines[k] == "true":
+                out_lines.append("(get-model)")
+            k += 1
+    asking = os.path.join(scratch, "models-" + os.path.basename(path))
+    with open(asking, "w") as f:
+        f.write("\n".join(out_lines) + "\n")
+    status, out, err = run([solve_cmd, asking], env=SOLVE_ENV)
+    if status != 0:
+        return [f"FAILURE {path}: lrabench-solve exited with {status}: {err.strip()[:300]}"], 0
+    models = [MODEL_LINE.findall(block) for block in out.split("\n(\n")[1:]]
+    sats = [b for b, line in enumerate(run_lines) if line == "true"]
+    if len(models) != len(sats):
+        return [f"FAILURE {path}: {len(models)} models for {len(sats)} true blocks"], 0
+    failures = []
+    for block, model in zip(sats, models):
+        pairs = [(n, smt_value(v)) for n, v in model]
+        why = check_model(pairs, names, constraints, checks[block])
+        if why:
+            failures.append(f"FAILURE {path}, block {block + 1}: the model fails: {why}")
+    return failures, len(models)
 
 
 def relaxed_answers(solve_cmd, paths, scratch):
@@ -183,7 +238,8 @@ def main():
     mps_text = f", {lps} MPS files" if options.mps else ""
     return report(failures, f"solve round trip: {len(PARAMETER_SETS)} parameter sets, "
                             f"{blocks_total} blocks ({true_total} true, "
-                            f"{blocks_total - true_total} false){mps_text} in "
+                            f"{blocks_total - true_total} false), {sum(MODELS)} models "
+                            f"checked by certify_check{mps_text} in "
                             f"{time.time() - start:.1f} s")
 
 
