@@ -100,7 +100,7 @@ template <class Kind> struct Simplex {
 
     std::uint32_t numVars;                 // all variables, slacks included
     const std::vector<std::string>* names; // the problem's names, not owned
-    mutable std::vector<Row> rows;         // rows[b] defines basic b (see rowUpdate)
+    mutable std::vector<Row> rows;         // row(b) as last read, for basic b (see rowUpdate)
     std::vector<Bound> lower;              // lower bound per variable
     std::vector<Bound> upper;              // upper bound per variable
     std::vector<Value> values;             // current assignment

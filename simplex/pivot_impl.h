@@ -8,10 +8,10 @@
 // basic row in the region, c's own included, and may finish there what the update of no
 // other row reads. A pivot of the check loop also moves every basic value by its row's
 // coefficient of c before the pivot; the row update does that where it reads that
-// coefficient: on the thread that rewrites the row, or before the region. The list of basic
-// variables is cut by position into equal contiguous blocks, one per thread (the block rule
-// of a static schedule), so each row is written by exactly one thread and the result does
-// not depend on the thread count. The lists of basic and nonbasic variables are engine
+// coefficient: on the thread that rewrites the row, or before the region (the two contracts
+// of engine.h). The list of basic variables is shared among the threads by the block rule of
+// row_blocks.h, so each row is written by exactly one thread and the result does not depend
+// on the thread count. The lists of basic and nonbasic variables are engine
 // members, kept by every pivot without allocating (a pivot trades one entry of each).
 #pragma once
 

@@ -9,6 +9,7 @@
 
 #include "certify/checker.h"
 #include "hybrid/hybrid_solver.h"
+#include "tests/support/block_feed.h"
 #include "tests/support/fixed_problem.h"
 
 namespace {
@@ -16,8 +17,7 @@ namespace {
 // Solves constraints 0 .. asserted-1 of p in one check, as a benchmark run does.
 bool solve(HybridSolver& solver, const Problem& p, std::uint32_t asserted) {
     addConstraintRows(solver, p);
-    for (std::uint32_t k = 0; k < asserted; ++k)
-        solver.assertUpper(p.numVars + k, slackBound(p.constraints[k]));
+    assertConstraints(p, 0, asserted, std::tie(solver));
     return solver.check();
 }
 

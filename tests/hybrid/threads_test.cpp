@@ -7,6 +7,7 @@
 
 #include "hybrid/hybrid_solver.h"
 #include "problem/problem.h"
+#include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
 #include "tests/support/engine_state.h"
 
@@ -29,9 +30,7 @@ Images hybridImages(int threads) {
         const Problem p = generate(10, 30, 5, 20);
         HybridSolver solver(p.names, p.numVars);
         addConstraintRows(solver, p);
-        forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
-            for (std::uint32_t k = first; k < end; ++k)
-                solver.assertUpper(p.numVars + k, slackBound(p.constraints[k]));
+        feedBlocks(p, std::tie(solver), [&](const Block&) {
             result.answers.push_back(solver.check());
             result.images.push_back(engineState(solver.floatSimplex));
             result.images.push_back(engineState(solver.exactSimplex));

@@ -10,6 +10,7 @@
 
 #include "problem/problem.h"
 #include "simplex/simplex.h"
+#include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/tableau_invariants.h"
@@ -49,9 +50,7 @@ std::uint32_t compareOnCase(const Case& c, bool hybrid, std::uint32_t primeLimit
     for (int run = 0; run < c.runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run + 1);
         const Problem p = generate(c.numVars, c.numConstraints, c.numBlocks, c.range);
-        std::vector<LinearExpr<Rational>> rows;
-        for (const Constraint& k : p.constraints)
-            rows.push_back(k.expr);
+        const std::vector<LinearExpr<Rational>> rows = constraintRows(p);
         FloatSimplex f(p.names);
         ExactSimplex textbook(p.names, p.numVars), residues(p.names, p.numVars),
             lazy(p.names, p.numVars);
@@ -61,15 +60,7 @@ std::uint32_t compareOnCase(const Case& c, bool hybrid, std::uint32_t primeLimit
         loadProblem(f, p);
         for (ExactSimplex* e : {&textbook, &residues, &lazy})
             loadProblem(*e, p);
-        std::uint32_t first = 0;
-        for (std::size_t b = 0; b < p.blockSizes.size(); ++b) {
-            SCOPED_TRACE(testing::Message() << "block " << b);
-            for (std::uint32_t n = 0; n < p.blockSizes[b]; ++n, ++first) {
-                const ExactBound bound = slackBound(p.constraints[first]);
-                f.assertUpper(p.numVars + first, toFloatUpper(bound));
-                for (ExactSimplex* e : {&textbook, &residues, &lazy})
-                    e->assertUpper(p.numVars + first, bound);
-            }
+        feedBlocks(p, std::tie(f, textbook, residues, lazy), [&](const Block&) {
             if (hybrid && !textbook.brokenEmpty()) {
                 f.check();
                 const std::vector<BasisStatus> basis = f.getBasis();
@@ -83,7 +74,7 @@ std::uint32_t compareOnCase(const Case& c, bool hybrid, std::uint32_t primeLimit
             EXPECT_TRUE(sameState(engineState(residues), engineState(textbook)));
             EXPECT_TRUE(tableauInvariants(residues));
             EXPECT_TRUE(alphaInvariant(residues, rows, p.numVars));
-        }
+        });
         EXPECT_TRUE(residues.rowUpdate.active);
         EXPECT_TRUE(sameState(engineState(lazy), engineState(textbook)));
         reloads += residues.rowUpdate.loads - 1 + lazy.rowUpdate.loads - 1;
@@ -163,6 +154,56 @@ TEST(ExactRowUpdate, RowAddedAfterPivotsSettlesAndReloads) {
         e->pivot(5, 1);
     EXPECT_TRUE(residues.rowUpdate.active);
     EXPECT_TRUE(sameState(engineState(residues), engineState(textbook)));
+}
+
+// A late row of the largest coefficients over small early ones: the bound of the reload must
+// count it. The early rows alone give H = floor(sqrt(26 * 20 * 10)) = 72, which one prime
+// below 256 covers; the late row's entries, near 2^31, would wrap modulo that prime. With
+// no headroom and primes that small nothing else hides an undercount.
+TEST(ExactRowUpdate, LateRowOfLargeCoefficientsWidensTheBound) {
+    const auto names = makeNames(6);
+    ExactSimplex textbook(names, 3), residues(names, 3);
+    holdToTextbook(textbook);
+    residues.rowUpdate.valueHeadroom = 0;
+    residues.rowUpdate.primeLimit = 256;
+    // s3 = 3 x0 - 2 x1 + 5 x2, s4 = x0 + 4 x1 - x2; then s5 over x1, s3, s4
+    const LinearExpr<Rational> late = exactRow(names, {0, 2147483647, 0, -2147483646, 2147483645});
+    for (ExactSimplex* e : {&textbook, &residues}) {
+        e->addRow(3, exactRow(names, {3, -2, 5}));
+        e->addRow(4, exactRow(names, {1, 4, -1}));
+        e->pivot(3, 0);
+        e->pivot(4, 2);
+        e->addRow(5, late);
+        e->pivot(5, 1);
+        e->pivot(0, 3);
+    }
+    EXPECT_TRUE(residues.rowUpdate.active);
+    EXPECT_EQ(residues.rowUpdate.loads, 2u);
+    EXPECT_TRUE(sameState(engineState(residues), engineState(textbook)));
+}
+
+// s2 = 2 x0 - x1 and s3 = x0 + 2 x1 have orthogonal columns, so Hadamard's bound is met:
+// H = sqrt(5 * 5) = 5 = |det|. Once s2 leaves for x0 (delta = -2), s3 = s2 / 2 + 5 x1 / 2,
+// and with x1 = 10 the sum for s3's value is R * V = 5 * 10, exactly H times the sum of the
+// |V|. The one prime below 98, 97, covers 2H + 1 = 11 but not 2 * 50 + 1, so the sum must be
+// taken in integers; an H one short (4) would pass 97 > 2 * 4 * 10 + 1 and let 50 wrap to -47.
+TEST(ExactRowUpdate, ValueSumAtTheFullBoundIsNotTakenInResidues) {
+    const auto names = makeNames(4);
+    ExactSimplex e(names, 2);
+    e.rowUpdate.valueHeadroom = 0;
+    e.rowUpdate.primeLimit = 98;
+    e.addRow(2, exactRow(names, {2, -1}));
+    e.addRow(3, exactRow(names, {1, 2}));
+    e.setLower(1, exactBound(10));
+    e.setLower(2, exactBound(0));
+    e.setBasis({Basic, AtLower, AtLower, Basic});
+    ASSERT_TRUE(e.rowUpdate.active);
+    EXPECT_EQ(e.rowUpdate.tableau.crt.product, 97);
+    const Rational byHand[] = {5, 10, 0, 25}; // x0 = (s2 + x1) / 2, s3 = x0 + 2 x1
+    for (std::uint32_t v = 0; v < 4; ++v) {
+        EXPECT_EQ(e.currentValue(v).real, byHand[v]) << "v" << v;
+        EXPECT_EQ(e.currentValue(v).eps, 0) << "v" << v;
+    }
 }
 
 // Primes below 8 cannot cover the bound of even this small tableau: the first pivot refuses

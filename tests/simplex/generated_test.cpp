@@ -11,18 +11,12 @@
 #include "hybrid/hybrid_solver.h"
 #include "problem/problem.h"
 #include "simplex/simplex.h"
+#include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/tableau_invariants.h"
 
 namespace {
-
-std::vector<LinearExpr<Rational>> constraintRows(const Problem& p) {
-    std::vector<LinearExpr<Rational>> rows;
-    for (const Constraint& c : p.constraints)
-        rows.push_back(c.expr);
-    return rows;
-}
 
 // Answers of z3 for runs 1, 2, ... of the given arguments, one letter per block (t = sat).
 struct PeerAnswers {
@@ -56,17 +50,10 @@ TEST(EnginesOnGenerated, BothEnginesAgreeOnWellConditionedProblems) {
         ExactSimplex q(p.names, p.numVars);
         loadProblem(f, p);
         loadProblem(q, p);
-        std::size_t b = 0;
-        forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
-            SCOPED_TRACE(testing::Message() << "block " << b);
-            for (std::uint32_t k = first; k < end; ++k) {
-                const ExactBound bound = slackBound(p.constraints[k]);
-                f.assertUpper(p.numVars + k, toFloatUpper(bound));
-                q.assertUpper(p.numVars + k, bound);
-            }
+        feedBlocks(p, std::tie(f, q), [&](const Block& block) {
             const bool rf = f.check();
             const bool rq = q.check();
-            EXPECT_EQ(rq, set.runs[run][b++] == 't');
+            EXPECT_EQ(rq, set.runs[run][block.index] == 't');
             EXPECT_EQ(rf, rq);
             EXPECT_EQ(f.getBasis(), q.getBasis());
             EXPECT_EQ(f.pivotCount, q.pivotCount);
@@ -149,17 +136,7 @@ TEST(EnginesOnGenerated, FloatBasisIntoTheExactEngine) {
         loadProblem(q, p);
         loadProblem(reference, p);
         loadProblem(alone, p);
-        std::size_t b = 0;
-        forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
-            SCOPED_TRACE(testing::Message() << "block " << b);
-            for (std::uint32_t k = first; k < end; ++k) {
-                const ExactBound bound = slackBound(p.constraints[k]);
-                f.assertUpper(p.numVars + k, toFloatUpper(bound));
-                q.assertUpper(p.numVars + k, bound);
-                reference.assertUpper(p.numVars + k, bound);
-                alone.assertUpper(p.numVars + k, bound);
-                solver.assertUpper(p.numVars + k, bound);
-            }
+        feedBlocks(p, std::tie(f, q, reference, alone, solver), [&](const Block& block) {
             if (!q.brokenEmpty()) {
                 f.check();
                 const std::vector<BasisStatus> basis = f.getBasis();
@@ -173,7 +150,7 @@ TEST(EnginesOnGenerated, FloatBasisIntoTheExactEngine) {
             }
             const bool result = q.check();
             reference.check();
-            EXPECT_EQ(result, set.runs[run][b++] == 't');
+            EXPECT_EQ(result, set.runs[run][block.index] == 't');
             EXPECT_EQ(result, alone.check());
             EXPECT_EQ(solver.check(), result);
             ASSERT_TRUE(sameState(engineState(solver.floatSimplex), engineState(f)));

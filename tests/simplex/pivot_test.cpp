@@ -6,6 +6,7 @@
 
 #include "problem/problem.h"
 #include "simplex/simplex.h"
+#include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/tableau_invariants.h"
@@ -140,9 +141,7 @@ TEST(Pivot, ExactInversePivotRestoresGeneratedRows) {
         const Problem p = generate(4, 7, 3, 6);
         ExactSimplex e(p.names, p.numVars);
         loadProblem(e, p);
-        std::vector<LinearExpr<Rational>> rows;
-        for (const Constraint& c : p.constraints)
-            rows.push_back(c.expr);
+        const std::vector<LinearExpr<Rational>> rows = constraintRows(p);
         for (std::uint32_t k = 0; k < 4; ++k)
             e.assertUpper(p.numVars + k, slackBound(p.constraints[k]));
         e.check();

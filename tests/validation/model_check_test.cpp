@@ -16,6 +16,7 @@
 
 #include "hybrid/hybrid_solver.h"
 #include "problem/problem.h"
+#include "tests/support/block_feed.h"
 
 namespace {
 
@@ -74,22 +75,16 @@ TEST_P(ModelCheck, EveryTrueHasAModelAndBothModesAgree) {
         HybridSolver exactOnly(problem.names, problem.numVars, CheckMode::ExactOnly);
         addConstraintRows(hybrid, problem);
         addConstraintRows(exactOnly, problem);
-        std::uint32_t b = 0;
-        forEachBlock(problem, [&](std::uint32_t first, std::uint32_t k) {
-            for (std::uint32_t i = first; i < k; ++i) {
-                const ExactBound bound = slackBound(problem.constraints[i]);
-                hybrid.assertUpper(problem.numVars + i, bound);
-                exactOnly.assertUpper(problem.numVars + i, bound);
-            }
-            SCOPED_TRACE("run " + std::to_string(run + 1) + ", block " + std::to_string(++b));
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        feedBlocks(problem, std::tie(hybrid, exactOnly), [&](const Block& block) {
             bool answer = hybrid.check();
             bool exactAnswer = exactOnly.check();
             ASSERT_EQ(answer, exactAnswer) << "hybrid and exact-only answers differ";
             if (!answer)
                 return;
-            std::string hybridFault = firstViolation(problem, k, hybrid.exactSimplex);
+            std::string hybridFault = firstViolation(problem, block.end, hybrid.exactSimplex);
             ASSERT_EQ(hybridFault, "") << "hybrid solver's model";
-            std::string exactFault = firstViolation(problem, k, exactOnly.exactSimplex);
+            std::string exactFault = firstViolation(problem, block.end, exactOnly.exactSimplex);
             ASSERT_EQ(exactFault, "") << "exact-only solver's model";
             ++modelsChecked;
         });

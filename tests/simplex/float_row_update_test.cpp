@@ -1,0 +1,108 @@
+// The float engine's rows, laid out by slot, when a row arrives after pivots: the new
+// variable's column trades places with whatever column holds the last nonbasic slot, which
+// after a pivot can be the column of a variable that has just left, non-zero in other rows.
+// Checked against rows worked by hand and against the exact engine taking the same steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "simplex/simplex.h"
+#include "tests/support/engine_kit.h"
+#include "tests/support/tableau_invariants.h"
+
+namespace {
+
+// Whether d is finite and stands for q (a non-finite double has no rational to compare).
+bool equals(double d, const Rational& q) { return std::isfinite(d) && Rational(d) == q; }
+
+// Every basic row entry by entry, every value and the basis of f equal those of x, exactly
+// (the data are small integers and halves, which doubles hold exactly).
+::testing::AssertionResult sameAsExact(const FloatSimplex& f, const ExactSimplex& x) {
+    if (f.getBasis() != x.getBasis())
+        return ::testing::AssertionFailure() << "the bases differ";
+    for (std::uint32_t b = 0; b < f.numVars; ++b) {
+        const EpsValue<double>& got = f.currentValue(b);
+        if (!equals(got.real, x.currentValue(b).real) || !equals(got.eps, x.currentValue(b).eps))
+            return ::testing::AssertionFailure()
+                   << "value of v" << b << ": " << got.real << " + " << got.eps << " eps against "
+                   << x.currentValue(b).real << " + " << x.currentValue(b).eps << " eps";
+        if (!f.isBasic(b))
+            continue;
+        for (std::uint32_t j = 0; j < f.numVars; ++j)
+            if (!equals(f.row(b).coeffs[j], x.row(b).coeffs[j]))
+                return ::testing::AssertionFailure()
+                       << "row v" << b << " at v" << j << ": " << f.row(b).coeffs[j] << " against "
+                       << x.row(b).coeffs[j];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Rows for v6 and v5 first: each holds the last nonbasic slot as it comes, so neither trades.
+//   v6 = v0 + 2 v1 + v4,  v5 = v0 - v1 + v2 + 2 v4.
+// v4 now holds the last nonbasic slot, and the pivot (v6, v4) hands it to v6. Then
+//   v4 = v6 - v0 - 2 v1,  v5 = -v0 - 5 v1 + v2 + 2 v6,
+// and v3 = v0 + v1 - 2 v6 is added: its column, zero in every row, trades with v6's, which
+// v4 and v5 mention.
+TEST(FloatRowUpdate, RowAddedAfterPivotsTradesAColumnThatRowsMention) {
+    const auto names = makeNames(7);
+    FloatSimplex f(names);
+    ExactSimplex x(names);
+    const LinearExpr<Rational> early[] = {exactRow(names, {1, 2, 0, 0, 1}),
+                                          exactRow(names, {1, -1, 1, 0, 2})};
+    const LinearExpr<Rational> late = exactRow(names, {1, 1, 0, 0, 0, 0, -2});
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        f.addRow(6 - k, KindOps<FloatKind>::row(early[k]));
+        x.addRow(6 - k, early[k]);
+    }
+    f.pivot(6, 4);
+    x.pivot(6, 4);
+    f.addRow(3, KindOps<FloatKind>::row(late));
+    x.addRow(3, late);
+
+    const std::vector<std::pair<std::uint32_t, std::vector<Rational>>> byHand = {
+        {3, {1, 1, 0, 0, 0, 0, -2}}, {4, {-1, -2, 0, 0, 0, 0, 1}}, {5, {-1, -5, 1, 0, 0, 0, 2}}};
+    for (const auto& [b, coeffs] : byHand)
+        for (std::uint32_t j = 0; j < 7; ++j)
+            EXPECT_TRUE(equals(f.row(b).coeffs[j], coeffs[j]))
+                << "row v" << b << " at v" << j << ": " << f.row(b).coeffs[j] << " against "
+                << coeffs[j];
+    ASSERT_TRUE(sameAsExact(f, x));
+
+    // The late row in a pivot, then bounds one by one, each followed by a check. With
+    //   v4 = -(v0 + 3 v1 + v3) / 2,  v5 = v2 - 4 v1 - v3,  v6 = (v0 + v1 - v3) / 2,
+    // the last bound leaves v5 <= 0 against v5 >= 3.
+    f.pivot(3, 6);
+    x.pivot(3, 6);
+    ASSERT_TRUE(sameAsExact(f, x));
+    ASSERT_TRUE(tableauInvariants(f));
+    struct Step {
+        std::uint32_t var;
+        bool lower;
+        ExactBound bound;
+        bool answer;
+    };
+    const Step steps[] = {{5, true, exactBound(3), true},
+                          {4, false, exactBound(-1), true},
+                          {2, false, exactBound(0), true},
+                          {3, true, exactBound(0), true},
+                          {1, true, exactBound(0), false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "bound on v" << s.var);
+        if (s.lower) {
+            f.assertLower(s.var, KindOps<FloatKind>::lower(s.bound));
+            x.assertLower(s.var, s.bound);
+        } else {
+            f.assertUpper(s.var, KindOps<FloatKind>::upper(s.bound));
+            x.assertUpper(s.var, s.bound);
+        }
+        EXPECT_EQ(x.check(), s.answer);
+        EXPECT_EQ(f.check(), s.answer);
+        EXPECT_EQ(f.pivotUpdateCount, x.pivotUpdateCount);
+        ASSERT_TRUE(sameAsExact(f, x));
+    }
+    EXPECT_GT(x.pivotUpdateCount, 0u);
+}
+
+} // namespace
