@@ -3,7 +3,8 @@
 Rational chooseEpsilon(const Problem& problem, std::uint32_t asserted,
                        const std::vector<EpsValue<Rational>>& lhs) {
     return chooseEpsilon(
-        lhs, asserted, [&](std::uint32_t k) -> const Rational& { return problem.constraints[k].bound; },
+        lhs, asserted,
+        [&](std::uint32_t k) -> const Rational& { return problem.constraints[k].bound; },
         [&](std::uint32_t k) { return problem.constraints[k].strict; });
 }
 
@@ -48,7 +49,8 @@ std::vector<BoundUse> extractBoundConflict(const ExactSimplex& engine) {
             uses.push_back(BoundUse{j, tooLarge, Rational(1)});
         } else if (engine.isNonbasic(j) && sgn(row[j]) != 0) {
             bool positive = sgn(row[j]) > 0;
-            uses.push_back(BoundUse{j, positive != tooLarge, positive ? row[j] : Rational(-row[j])});
+            uses.push_back(
+                BoundUse{j, positive != tooLarge, positive ? row[j] : Rational(-row[j])});
         }
     }
     return uses;

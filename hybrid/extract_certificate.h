@@ -20,8 +20,8 @@ Rational chooseEpsilon(const Problem& problem, std::uint32_t asserted,
 // The same over constraints 0 .. count-1 given apart: constraint k is lhs[k] < bound(k) when
 // strict(k), else lhs[k] <= bound(k).
 template <class Bound, class Strict>
-Rational chooseEpsilon(const std::vector<EpsValue<Rational>>& lhs, std::uint32_t count,
-                       Bound bound, Strict strict);
+Rational chooseEpsilon(const std::vector<EpsValue<Rational>>& lhs, std::uint32_t count, Bound bound,
+                       Strict strict);
 
 // One bound that a conflict uses: the lower or upper bound of an engine variable, weighted.
 struct BoundUse {
@@ -49,8 +49,8 @@ FarkasCertificate extractFarkas(const ExactSimplex& engine, std::uint32_t firstS
 // of two, and halving never undoes an earlier constraint. Any other (R, E) breaks the
 // constraint for every e; e is left as it is, and the check of the model reports it.
 template <class Bound, class Strict>
-Rational chooseEpsilon(const std::vector<EpsValue<Rational>>& lhs, std::uint32_t count,
-                       Bound bound, Strict strict) {
+Rational chooseEpsilon(const std::vector<EpsValue<Rational>>& lhs, std::uint32_t count, Bound bound,
+                       Strict strict) {
     Rational e = 1;
     Rational v;
     for (std::uint32_t k = 0; k < count; ++k) {

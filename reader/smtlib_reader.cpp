@@ -14,8 +14,23 @@ bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 // The characters of a simple symbol besides letters and digits.
 bool isSymbolPunctuation(int c) {
     switch (c) {
-    case '~': case '!': case '@': case '$': case '%': case '^': case '&': case '*': case '_':
-    case '-': case '+': case '=': case '<': case '>': case '.': case '?': case '/':
+    case '~':
+    case '!':
+    case '@':
+    case '$':
+    case '%':
+    case '^':
+    case '&':
+    case '*':
+    case '_':
+    case '-':
+    case '+':
+    case '=':
+    case '<':
+    case '>':
+    case '.':
+    case '?':
+    case '/':
         return true;
     default:
         return false;
@@ -205,8 +220,9 @@ bool SmtLibReader::next(SExpr& expr) {
         SExprNode stray;
         std::uint64_t l = line, col = column;
         readAtom(stray);
-        fail(l, col, "a command must be a list in parentheses, not " +
-                         (stray.text.empty() ? std::string("a string") : stray.text));
+        fail(l, col,
+             "a command must be a list in parentheses, not " +
+                 (stray.text.empty() ? std::string("a string") : stray.text));
     }
     std::vector<std::uint32_t> open;
     for (;;) {

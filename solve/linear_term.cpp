@@ -11,7 +11,8 @@ LinearTerm addScaled(const LinearTerm& a, const LinearTerm& b, const Rational& f
     r.coeffs.reserve(a.coeffs.size() + b.coeffs.size());
     std::size_t i = 0, j = 0;
     while (i < a.coeffs.size() || j < b.coeffs.size()) {
-        if (j == b.coeffs.size() || (i < a.coeffs.size() && a.coeffs[i].first < b.coeffs[j].first)) {
+        if (j == b.coeffs.size() ||
+            (i < a.coeffs.size() && a.coeffs[i].first < b.coeffs[j].first)) {
             r.coeffs.push_back(a.coeffs[i++]);
         } else if (i == a.coeffs.size() || b.coeffs[j].first < a.coeffs[i].first) {
             r.coeffs.emplace_back(b.coeffs[j].first, Rational(f * b.coeffs[j].second));

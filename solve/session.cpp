@@ -317,8 +317,8 @@ bool Session::engineCheck() {
             engineFalse = true;
             return false;
         }
-        bool cached = wasFalse && !lastFarkas.empty() &&
-                      lastFarkas.back().constraint < constraints.size();
+        bool cached =
+            wasFalse && !lastFarkas.empty() && lastFarkas.back().constraint < constraints.size();
         if (cached) {
             engineFalse = true;
             return false;

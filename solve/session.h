@@ -93,8 +93,8 @@ class Session {
     };
     struct Side {
         ExactBound bound{EpsValue<Rational>(), true}; // absent at first
-        std::uint32_t reason = 0; // the constraint that set it
-        Rational factor;          // constraint = factor * (this bound as a constraint)
+        std::uint32_t reason = 0;                     // the constraint that set it
+        Rational factor; // constraint = factor * (this bound as a constraint)
     };
     struct Column {
         Side lower, upper;
@@ -121,7 +121,7 @@ class Session {
     std::vector<std::string> assertionNames;
     std::vector<Undo> undo;
     std::vector<Level> levels;
-    std::uint64_t pushed = 0; // the sum of the repeats
+    std::uint64_t pushed = 0;                  // the sum of the repeats
     std::optional<FarkasCertificate> conflict; // between bounds or of a constant, not yet undone
     std::uint32_t checkedConstraints = 0;      // constraints at the last check
 
@@ -129,8 +129,8 @@ class Session {
     std::unique_ptr<HybridSolver> solver;
     std::uint32_t builtVars = 0, builtSlacks = 0;
     std::vector<ExactBound> engineLower, engineUpper; // what the engines were given
-    bool engineFalse = false;       // the engines' last answer was false
-    bool relaxedSinceFalse = false; // and a bound was replaced since
+    bool engineFalse = false;                         // the engines' last answer was false
+    bool relaxedSinceFalse = false;                   // and a bound was replaced since
     FarkasCertificate lastFarkas;
 
     Column& column(bool slack, std::uint32_t i) { return slack ? slacks[i] : vars[i]; }

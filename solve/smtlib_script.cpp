@@ -52,9 +52,9 @@ Rational parseNumber(const std::string& text) {
 // An exact rational as an SMT-LIB 2 Real: 3.0, (/ 1 3), (- 2.0), (- (/ 1 3)).
 std::string realText(const Rational& v) {
     Rational m = abs(v);
-    std::string s = m.get_den() == 1 ? m.get_num().get_str() + ".0"
-                                     : "(/ " + m.get_num().get_str() + " " +
-                                           m.get_den().get_str() + ")";
+    std::string s = m.get_den() == 1
+                        ? m.get_num().get_str() + ".0"
+                        : "(/ " + m.get_num().get_str() + " " + m.get_den().get_str() + ")";
     return sgn(v) < 0 ? "(- " + s + ")" : s;
 }
 
@@ -75,8 +75,8 @@ bool holds(const Rational& v, Relation rel) {
 }
 
 const std::unordered_set<std::string> unsupportedOperators = {
-    "or", "ite", "=>", "xor", "distinct", "to_real", "to_int", "is_int", "div", "mod", "abs",
-    "forall", "exists", "match", "_"};
+    "or",  "ite", "=>",  "xor",    "distinct", "to_real", "to_int", "is_int",
+    "div", "mod", "abs", "forall", "exists",   "match",   "_"};
 
 class Runner {
   public:
@@ -228,8 +228,8 @@ void Runner::command(const SExprNode& c) {
     const std::size_t n = c.children.size();
     auto arity = [&](std::size_t want) {
         if (n != want + 1)
-            fail(c, name + " takes " + std::to_string(want) + " argument" +
-                        (want == 1 ? "" : "s") + ", not " + std::to_string(n - 1));
+            fail(c, name + " takes " + std::to_string(want) + " argument" + (want == 1 ? "" : "s") +
+                        ", not " + std::to_string(n - 1));
     };
     if (name == "set-logic") {
         arity(1);
@@ -310,8 +310,8 @@ void Runner::command(const SExprNode& c) {
     } else if (name == "pop") {
         std::uint64_t levels = count(c);
         if (levels > pushed)
-            fail(c, "pop " + std::to_string(levels) + " with " + std::to_string(pushed) +
-                        " level" + (pushed == 1 ? "" : "s") + " pushed");
+            fail(c, "pop " + std::to_string(levels) + " with " + std::to_string(pushed) + " level" +
+                        (pushed == 1 ? "" : "s") + " pushed");
         session->pop(levels);
         pushed -= levels;
         while (levels > 0) {
@@ -526,8 +526,8 @@ Value Runner::combine(const SExprNode& list, const SExprNode& head,
     };
     auto wantAtLeast = [&](std::size_t m) {
         if (args.size() < m)
-            fail(list, op + " needs at least " + std::to_string(m) + " argument" +
-                           (m == 1 ? "" : "s"));
+            fail(list,
+                 op + " needs at least " + std::to_string(m) + " argument" + (m == 1 ? "" : "s"));
     };
     Value r;
     if (op == "+" || op == "-") {

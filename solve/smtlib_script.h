@@ -3,8 +3,9 @@
 //
 // Supported: set-logic (QF_LRA, QF_RDL), set-info, set-option, declare-fun and declare-const
 // of sort Real without arguments, define-fun without arguments, assert, push, pop,
-// check-sat, get-model, get-value, get-unsat-core, get-info, echo, reset, exit. Terms are linear: numerals, decimals, +, -, * with at most one
-// non-constant factor, / by constants, let and (! t :named n); formulas are conjunctions of
+// check-sat, get-model, get-value, get-unsat-core, get-info, echo, reset, exit. Terms are linear:
+// numerals, decimals, +, -, * with at most one non-constant factor, / by constants, let and (! t
+// :named n); formulas are conjunctions of
 // <=, <, >=, > (chained too) and = between terms, not of an atom, true and false.
 // Declarations and definitions are scoped by push and pop, as assertions are.
 //
@@ -22,7 +23,7 @@
 
 struct ScriptOptions {
     CheckMode mode = CheckMode::Hybrid;
-    bool certify = false;                 // check each answer's certificate before printing it
+    bool certify = false;                   // check each answer's certificate before printing it
     std::string program = "lrabench-solve"; // names the command in a memory refusal
 };
 

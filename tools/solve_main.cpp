@@ -117,12 +117,12 @@ int solveFile(const Options& o, const std::string& file) {
             if (in->bad())
                 return fileFailure(file, "a read failed");
             if (o.script.certify)
-                std::cerr << file << ": certified " << tally.models << " models, "
-                          << tally.farkas << " farkas certificates" << std::endl;
+                std::cerr << file << ": certified " << tally.models << " models, " << tally.farkas
+                          << " farkas certificates" << std::endl;
             return 0;
         }
-        MpsModel model = readMps(*in, file, format == Format::FixedMps ? MpsForm::Fixed
-                                                                       : MpsForm::Free);
+        MpsModel model =
+            readMps(*in, file, format == Format::FixedMps ? MpsForm::Fixed : MpsForm::Free);
         if (model.integerColumns > 0)
             std::cerr << program << ": " << file << ": note: " << model.integerColumns
                       << " integer column" << (model.integerColumns == 1 ? "" : "s")

@@ -20,10 +20,10 @@ TEST(SmtLibReader, TokensKeepKindTextAndPlace) {
         SExprKind kind;
         const char* text;
         std::uint64_t line, column;
-    } want[] = {{SExprKind::Symbol, "a", 2, 2},    {SExprKind::Symbol, "b c", 2, 4},
-                {SExprKind::Keyword, ":k", 2, 10}, {SExprKind::Numeral, "012", 2, 13},
+    } want[] = {{SExprKind::Symbol, "a", 2, 2},      {SExprKind::Symbol, "b c", 2, 4},
+                {SExprKind::Keyword, ":k", 2, 10},   {SExprKind::Numeral, "012", 2, 13},
                 {SExprKind::Decimal, "3.50", 2, 17}, {SExprKind::String, "x\"y", 3, 2},
-                {SExprKind::Hex, "#x1F", 3, 9},    {SExprKind::List, "", 3, 14}};
+                {SExprKind::Hex, "#x1F", 3, 9},      {SExprKind::List, "", 3, 14}};
     for (std::size_t k = 0; k < 8; ++k) {
         SCOPED_TRACE(k);
         const SExprNode& n = e[root.children[k]];
