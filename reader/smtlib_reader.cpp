@@ -1,6 +1,7 @@
 #include "reader/smtlib_reader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -13,28 +14,7 @@ bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 
 // The characters of a simple symbol besides letters and digits.
 bool isSymbolPunctuation(int c) {
-    switch (c) {
-    case '~':
-    case '!':
-    case '@':
-    case '$':
-    case '%':
-    case '^':
-    case '&':
-    case '*':
-    case '_':
-    case '-':
-    case '+':
-    case '=':
-    case '<':
-    case '>':
-    case '.':
-    case '?':
-    case '/':
-        return true;
-    default:
-        return false;
-    }
+    return c > 0 && c < 0x80 && std::strchr("~!@$%^&*_-+=<>.?/", c) != nullptr;
 }
 
 bool isSymbolChar(int c) { return isLetter(c) || isDigit(c) || isSymbolPunctuation(c); }
