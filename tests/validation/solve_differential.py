@@ -10,7 +10,9 @@ check-sat with nothing asserted and declarations after a check-sat. Every check-
 every script must get the same answer from lrabench-solve --certify (whose certificates are
 all checked), from lrabench-solve --engine exact, from z3 and from cvc5. Then every model
 of lrabench-solve (get-model after each sat) goes back to z3: asserted at its check-sat,
-inside a push and pop, the values must leave the script's assertions sat.
+inside a push and pop, the values must leave the script's assertions sat; and every unsat
+core (get-unsat-core after each unsat) too: the script up to that check-sat without the
+named assertions outside the core must stay unsat for z3.
 
     solve_differential.py --solve build/release/lrabench-solve [--scripts N] [--seed S]
 """
@@ -236,6 +238,54 @@ def check_models(solve, path, expected, scratch):
     return [], m
 
 
+NAMED = re.compile(r"^\(assert \(! .* :named (\S+)\)\)$")
+
+
+def check_cores(solve, path, expected, scratch):
+    """Failures of lrabench-solve's unsat cores in one script, as z3 sees them; count."""
+    shown = os.path.basename(path)
+    with open(path) as f:
+        lines = f.read().splitlines()
+    asking, k = [], 0
+    for line in lines:
+        asking.append(line)
+        if line.strip() == "(check-sat)":
+            if k < len(expected) and expected[k] == "unsat":
+                asking.append("(get-unsat-core)")
+            k += 1
+    ask_path = os.path.join(scratch, "cores-" + shown)
+    with open(ask_path, "w") as f:
+        f.write("\n".join(asking) + "\n")
+    status, out, err = run([solve, ask_path], ENV)
+    if status != 0:
+        return [f"FAILURE {shown}: lrabench-solve with get-unsat-core exited with {status}: "
+                f"{(out + err).strip()[:300]}"], 0
+    out_lines = out.splitlines()
+    cores = [set(out_lines[i + 1].strip("()").split()) for i, line in enumerate(out_lines)
+             if line == "unsat" and i + 1 < len(out_lines)]
+    failures, k, c = [], 0, 0
+    for end, line in enumerate(lines):
+        if line.strip() != "(check-sat)":
+            continue
+        if k < len(expected) and expected[k] == "unsat":
+            if c >= len(cores):
+                return [f"FAILURE {shown}: fewer cores than unsat answers"], c
+            core = cores[c]
+            c += 1
+            kept = [l for l in lines[:end] if not (NAMED.match(l) and NAMED.match(l).group(1)
+                                                   not in core)]
+            kept = [l for l in kept if l.strip() != "(check-sat)"] + ["(check-sat)"]
+            check_path = os.path.join(scratch, f"core-{c}-" + shown)
+            with open(check_path, "w") as f:
+                f.write("\n".join(kept) + "\n")
+            status, got, err = run(PEERS["z3"](check_path))
+            if answers(got) != ["unsat"]:
+                failures.append(f"FAILURE {shown}: the core {sorted(core)} of check-sat {k + 1}"
+                                f" is not unsat for z3: {(got + err).strip()[:200]}")
+        k += 1
+    return failures, c
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--solve", required=True)
@@ -292,15 +342,22 @@ def main():
                                     f"({len(got)} and {len(reference)} answers)")
         model_jobs = [pool.submit(check_models, options.solve, path, by_name["z3"], scratch)
                       for path, by_name in results.items() if "z3" in by_name]
-        models = 0
+        core_jobs = [pool.submit(check_cores, options.solve, path, by_name["z3"], scratch)
+                     for path, by_name in results.items() if "z3" in by_name]
+        models = cores = 0
         for job in model_jobs:
             found, count = job.result()
             failures += found
             models += count
+        for job in core_jobs:
+            found, count = job.result()
+            failures += found
+            cores += count
     return report(failures, f"solve differential: {len(paths)} scripts "
                             f"({len(paths) - options.scripts} hand-written), {checks} "
                             f"check-sats ({sat} sat, {checks - sat} unsat) against z3 and cvc5, "
-                            f"{models} models checked by z3, in {time.time() - start:.1f} s")
+                            f"{models} models and {cores} unsat cores checked by z3, in "
+                            f"{time.time() - start:.1f} s")
 
 
 if __name__ == "__main__":
