@@ -124,10 +124,10 @@ int main(int argc, char** argv) {
         const auto shape =
             " us for " + std::to_string(c) + " rows of " + std::to_string(v) + " on one thread";
         for (const FloatRowKernel& kernel : kernels)
-            std::cout << "  sweep " << kernel.name << ": "
+            std::cout << "  sweep " << kernel.name() << ": "
                       << sweepMicroseconds(data,
                                            [&](double* row, double y, const SweepData& d) {
-                                               kernel.addMultiple(row, y, d.source.data(), v);
+                                               kernel.code(row, y, d.source.data(), v);
                                            })
                       << shape << std::endl;
         const CheckFigures check = floatCheck(v, c);

@@ -1,16 +1,8 @@
 #include "numbers/modular.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-
-// The word kernels are built for each vector width and chosen at load time where the
-// compiler can (GCC); elsewhere, as under clang, the portable build serves. The arithmetic is
-// on integers, so every variant gives the same words.
-#if defined(__GNUC__) && !defined(__clang__)
-#define MODULAR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define MODULAR_CLONES
-#endif
 
 std::uint32_t inverseMod(std::uint32_t x, std::uint32_t p) {
     // Extended Euclid on (p, x), keeping only the coefficient of x.
@@ -31,11 +23,14 @@ std::uint32_t residueOf(mpz_srcptr z, std::uint32_t p) {
     return static_cast<std::uint32_t>(mpz_fdiv_ui(z, p));
 }
 
-// The kernels are compiled for several vector widths and the widest one the processor offers
-// is picked at load time; every width computes the same residues.
-MODULAR_CLONES void addMultipleMod(std::uint32_t* __restrict target,
-                                   const std::uint32_t* __restrict source, std::uint32_t n,
-                                   std::uint32_t y, std::uint32_t yShoup, std::uint32_t p) {
+namespace {
+
+// The loops of every variant, written once and compiled into each under its instruction set.
+// Entries are independent, so the compiler vectorises each loop to the set's width.
+[[gnu::always_inline]] inline void addMultipleLoop(std::uint32_t* __restrict target,
+                                                   const std::uint32_t* __restrict source,
+                                                   std::uint32_t n, std::uint32_t y,
+                                                   std::uint32_t yShoup, std::uint32_t p) {
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t x = source[i];
         std::uint32_t q =
@@ -47,8 +42,9 @@ MODULAR_CLONES void addMultipleMod(std::uint32_t* __restrict target,
     }
 }
 
-MODULAR_CLONES void scaleMod(std::uint32_t* __restrict row, std::uint32_t n, std::uint32_t y,
-                             std::uint32_t yShoup, std::uint32_t p) {
+[[gnu::always_inline]] inline void scaleLoop(std::uint32_t* __restrict row, std::uint32_t n,
+                                             std::uint32_t y, std::uint32_t yShoup,
+                                             std::uint32_t p) {
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t x = row[i];
         std::uint32_t q =
@@ -56,6 +52,55 @@ MODULAR_CLONES void scaleMod(std::uint32_t* __restrict row, std::uint32_t n, std
         std::uint32_t r = y * x - q * p;
         row[i] = r >= p ? r - p : r;
     }
+}
+
+// One variant per instruction set: the same two loops under the set's target attribute.
+#define RESIDUE_KERNEL_VARIANT(suffix, attribute)                                                  \
+    attribute void addMultiple##suffix(std::uint32_t* target, const std::uint32_t* source,         \
+                                       std::uint32_t n, std::uint32_t y, std::uint32_t yShoup,     \
+                                       std::uint32_t p) {                                          \
+        addMultipleLoop(target, source, n, y, yShoup, p);                                          \
+    }                                                                                              \
+    attribute void scale##suffix(std::uint32_t* row, std::uint32_t n, std::uint32_t y,             \
+                                 std::uint32_t yShoup, std::uint32_t p) {                          \
+        scaleLoop(row, n, y, yShoup, p);                                                           \
+    }
+
+RESIDUE_KERNEL_VARIANT(Scalar, )
+#if defined(__x86_64__) || defined(__i386__)
+RESIDUE_KERNEL_VARIANT(Avx2, __attribute__((target("avx2"))))
+RESIDUE_KERNEL_VARIANT(Avx512, __attribute__((target("avx512f"))))
+
+// Widest first.
+const std::array<ResidueKernelVariant, 3> variants = {{
+    {InstructionSet::avx512f, {addMultipleAvx512, scaleAvx512}},
+    {InstructionSet::avx2, {addMultipleAvx2, scaleAvx2}},
+    {InstructionSet::scalar, {addMultipleScalar, scaleScalar}},
+}};
+#else
+const std::array<ResidueKernelVariant, 1> variants = {
+    {{InstructionSet::scalar, {addMultipleScalar, scaleScalar}}}};
+#endif
+
+} // namespace
+
+std::vector<ResidueKernelVariant> supportedResidueKernels() { return supportedVariants(variants); }
+
+const ResidueKernelVariant& chosenResidueKernels() {
+    static const ResidueKernelVariant& chosen = widestVariant(variants);
+    return chosen;
+}
+
+void addMultiple(std::uint32_t* target, const std::uint32_t* source, std::uint32_t n,
+                 std::uint32_t y, std::uint32_t yShoup, std::uint32_t p) {
+    static const auto code = chosenResidueKernels().code.addMultiple;
+    code(target, source, n, y, yShoup, p);
+}
+
+void scaleMod(std::uint32_t* row, std::uint32_t n, std::uint32_t y, std::uint32_t yShoup,
+              std::uint32_t p) {
+    static const auto code = chosenResidueKernels().code.scaleMod;
+    code(row, n, y, yShoup, p);
 }
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include <gmpxx.h>
 
+#include "numbers/vector_variant.h"
+
 // x^-1 modulo p, for 0 < x < p and p prime.
 std::uint32_t inverseMod(std::uint32_t x, std::uint32_t p);
 
@@ -48,12 +50,28 @@ std::uint32_t residueOf(mpz_srcptr z, std::uint32_t p);
 
 // target[i] = (target[i] + y * source[i]) mod p for i < n, with yShoup = shoupFactor(y, p).
 // Entries lie in [0, p) before and after.
-void addMultipleMod(std::uint32_t* target, const std::uint32_t* source, std::uint32_t n,
-                    std::uint32_t y, std::uint32_t yShoup, std::uint32_t p);
+void addMultiple(std::uint32_t* target, const std::uint32_t* source, std::uint32_t n,
+                 std::uint32_t y, std::uint32_t yShoup, std::uint32_t p);
 
 // row[i] = (y * row[i]) mod p for i < n, with yShoup = shoupFactor(y, p).
 void scaleMod(std::uint32_t* row, std::uint32_t n, std::uint32_t y, std::uint32_t yShoup,
               std::uint32_t p);
+
+// The two row kernels above come in one variant per instruction set, chosen together once.
+// Their arithmetic is on integers, so every variant gives the same words.
+struct ResidueKernels {
+    void (*addMultiple)(std::uint32_t* target, const std::uint32_t* source, std::uint32_t n,
+                        std::uint32_t y, std::uint32_t yShoup, std::uint32_t p);
+    void (*scaleMod)(std::uint32_t* row, std::uint32_t n, std::uint32_t y, std::uint32_t yShoup,
+                     std::uint32_t p);
+};
+using ResidueKernelVariant = VectorVariant<ResidueKernels>;
+
+// The variants this processor runs, widest first; the last one is plain scalar code.
+std::vector<ResidueKernelVariant> supportedResidueKernels();
+
+// The variant addMultiple and scaleMod use.
+const ResidueKernelVariant& chosenResidueKernels();
 
 // The primes below limit (at most 2^31), in descending order, skipping every prime that
 // divides one of avoid, until their product exceeds 2 * bound + 1.

@@ -1,6 +1,6 @@
 #include "simplex/float_row_kernel.h"
 
-#include <atomic>
+#include <array>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -68,37 +68,27 @@ void addScalar(double* target, double y, const double* source, std::uint32_t cou
 
 #endif
 
-std::vector<FloatRowKernel> supported() {
-    std::vector<FloatRowKernel> kernels;
+// Widest first.
 #ifdef FLOAT_ROW_KERNEL_X86
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back({"avx512f", addAvx512});
-    if (__builtin_cpu_supports("avx2"))
-        kernels.push_back({"avx2", addAvx2});
+const std::array<FloatRowKernel, 3> variants = {{
+    {InstructionSet::avx512f, addAvx512},
+    {InstructionSet::avx2, addAvx2},
+    {InstructionSet::scalar, addScalar},
+}};
+#else
+const std::array<FloatRowKernel, 1> variants = {{{InstructionSet::scalar, addScalar}}};
 #endif
-    kernels.push_back({"scalar", addScalar});
-    return kernels;
-}
-
-using AddMultiple = decltype(FloatRowKernel::addMultiple);
-
-void chooseAndAdd(double* target, double y, const double* source, std::uint32_t count);
-
-// The variant of every update after the first; every thread that gets here first stores the
-// same choice.
-std::atomic<AddMultiple> chosen{chooseAndAdd};
-
-void chooseAndAdd(double* target, double y, const double* source, std::uint32_t count) {
-    const AddMultiple variant = supported().front().addMultiple;
-    chosen.store(variant, std::memory_order_relaxed);
-    variant(target, y, source, count);
-}
 
 } // namespace
 
-std::vector<FloatRowKernel> supportedFloatRowKernels() { return supported(); }
+std::vector<FloatRowKernel> supportedFloatRowKernels() { return supportedVariants(variants); }
 
-void addMultipleAt(double* target, double y, const double* source, std::uint32_t count) {
-    chosen.load(std::memory_order_relaxed)(target, y, source, count);
+const FloatRowKernel& chosenFloatRowKernel() {
+    static const FloatRowKernel& chosen = widestVariant(variants);
+    return chosen;
+}
+
+void addMultiple(double* target, double y, const double* source, std::uint32_t count) {
+    static const auto code = chosenFloatRowKernel().code;
+    code(target, y, source, count);
 }

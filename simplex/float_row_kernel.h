@@ -4,20 +4,23 @@
 // (the product is source[k] * y, the sum product + target[k], which fixes the NaN that wins
 // when both operands are NaN). The vector variants take whole vectors of entries and finish
 // with a short one; none touches an entry past count. The widest variant the processor
-// supports is chosen once, on the first update.
+// runs is chosen once, on the first update.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-// One variant of the update, named after the instruction set it needs.
-struct FloatRowKernel {
-    const char* name;
-    void (*addMultiple)(double* target, double y, const double* source, std::uint32_t count);
-};
+#include "numbers/vector_variant.h"
+
+// One variant of the update.
+using FloatRowKernel =
+    VectorVariant<void (*)(double* target, double y, const double* source, std::uint32_t count)>;
 
 // The variants this processor runs, widest first; the last one is plain scalar code.
 std::vector<FloatRowKernel> supportedFloatRowKernels();
 
-// The update by the widest supported variant.
-void addMultipleAt(double* target, double y, const double* source, std::uint32_t count);
+// The variant every update uses.
+const FloatRowKernel& chosenFloatRowKernel();
+
+// The update by the chosen variant.
+void addMultiple(double* target, double y, const double* source, std::uint32_t count);

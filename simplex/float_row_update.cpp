@@ -90,7 +90,7 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
         return;
     }
     row[q] = row[s];
-    addMultipleAt(row, y, cells + static_cast<std::size_t>(c) * stride, nonbasicSlots);
+    addMultiple(row, y, cells + static_cast<std::size_t>(c) * stride, nonbasicSlots);
     TextbookRowUpdate<FloatKind>::eliminateAlpha(e, b, c, y, scratch);
     FloatKind::setZero(row[s]);
 }

@@ -81,7 +81,7 @@ bool ResidueTableau::eliminate(std::uint32_t b, std::uint32_t r, std::uint32_t c
             continue;
         const std::uint32_t p = crt.primes[k];
         row[sc] = 0;
-        addMultipleMod(row, rowOf(c, k), width, y, shoupFactor(y, p), p);
+        addMultiple(row, rowOf(c, k), width, y, shoupFactor(y, p), p);
         changed = true;
     }
     return changed;

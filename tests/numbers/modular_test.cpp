@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "numbers/modular.h"
+#include "tests/support/vector_variants.h"
 
 namespace {
 
@@ -25,30 +27,45 @@ bool isPrimeSlow(std::uint32_t n) {
 } // namespace
 
 // The kernels at the extremes of each prime's range, and on random words, for the largest
-// prime below 2^31 and a small one; every vector width must give the scalar result.
-TEST(Modular, KernelsAgreeWithWideArithmetic) {
-    std::mt19937 rng(7);
-    for (std::uint32_t p : {2147483647u, 2147483629u, 65521u, 3u}) {
-        SCOPED_TRACE(p);
-        std::vector<std::uint32_t> source = {0, 1, p - 1, p / 2};
-        while (source.size() < 37)
-            source.push_back(rng() % p);
-        for (std::uint32_t y : {0u, 1u, p - 1, static_cast<std::uint32_t>(rng() % p)}) {
-            std::vector<std::uint32_t> target(source.rbegin(), source.rend());
-            std::vector<std::uint32_t> scaled = source;
-            const std::vector<std::uint32_t> before = target;
-            addMultipleMod(target.data(), source.data(), static_cast<std::uint32_t>(source.size()),
-                           y, shoupFactor(y, p), p);
-            scaleMod(scaled.data(), static_cast<std::uint32_t>(scaled.size()), y, shoupFactor(y, p),
-                     p);
-            for (std::size_t i = 0; i < source.size(); ++i) {
-                EXPECT_EQ(target[i], reference(before[i], y, source[i], p)) << i;
-                EXPECT_EQ(scaled[i], reference(0, y, source[i], p)) << i;
-            }
+// prime below 2^31 and a small one: every variant the processor runs, on lengths around its
+// vector widths, against 64-bit arithmetic, leaving the word past the end alone; and the
+// inverses.
+TEST(Modular, EveryKernelVariantAgreesWithWideArithmetic) {
+    const std::vector<ResidueKernelVariant> variants = supportedResidueKernels();
+    for (const ResidueKernelVariant& variant : variants)
+        for (std::uint32_t p : {2147483647u, 2147483629u, 65521u, 3u}) {
+            SCOPED_TRACE(std::string(variant.name()) + " modulo " + std::to_string(p));
+            std::mt19937 rng(7);
+            std::vector<std::uint32_t> source = {0, 1, p - 1, p / 2};
+            while (source.size() < 37)
+                source.push_back(rng() % p);
+            for (std::uint32_t n : {0u, 1u, 7u, 8u, 9u, 16u, 17u, 36u})
+                for (std::uint32_t y : {0u, 1u, p - 1, static_cast<std::uint32_t>(rng() % p)}) {
+                    std::vector<std::uint32_t> target(source.rbegin(), source.rend());
+                    std::vector<std::uint32_t> scaled = source;
+                    const std::vector<std::uint32_t> before = target;
+                    variant.code.addMultiple(target.data(), source.data(), n, y, shoupFactor(y, p),
+                                             p);
+                    variant.code.scaleMod(scaled.data(), n, y, shoupFactor(y, p), p);
+                    for (std::uint32_t i = 0; i <= n; ++i) {
+                        const bool inside = i < n;
+                        EXPECT_EQ(target[i],
+                                  inside ? reference(before[i], y, source[i], p) : before[i])
+                            << "n " << n << " y " << y << " entry " << i;
+                        EXPECT_EQ(scaled[i], inside ? reference(0, y, source[i], p) : source[i])
+                            << "n " << n << " y " << y << " entry " << i;
+                    }
+                }
         }
+    std::mt19937 rng(7);
+    for (std::uint32_t p : {2147483647u, 2147483629u, 65521u, 3u})
         for (std::uint32_t x : {1u, 2u, p - 1, static_cast<std::uint32_t>(rng() % (p - 1) + 1)})
             EXPECT_EQ(mulMod(inverseMod(x % p, p), x % p, p), 1u % p) << x;
-    }
+}
+
+// The engine's residue rows run the widest variant that this processor has.
+TEST(Modular, TheChosenKernelsAreTheWidestTheProcessorRuns) {
+    expectWidestVariants(supportedResidueKernels(), chosenResidueKernels());
 }
 
 TEST(Modular, ChosenPrimesCoverTheBoundAndAvoidDivisors) {

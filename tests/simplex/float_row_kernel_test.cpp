@@ -16,6 +16,7 @@
 #include "simplex/float_row_kernel.h"
 #include "simplex/simplex.h"
 #include "tests/support/engine_kit.h"
+#include "tests/support/vector_variants.h"
 
 namespace {
 
@@ -93,10 +94,10 @@ struct Lcg {
 TEST(FloatRowKernel, EveryVariantFollowsTheScalarRuleBitForBit) {
     const auto kernels = supportedFloatRowKernels();
     ASSERT_FALSE(kernels.empty());
-    EXPECT_EQ(std::string(kernels.back().name), "scalar");
+    EXPECT_EQ(std::string(kernels.back().name()), "scalar");
     Lcg rng{7};
     for (const FloatRowKernel& kernel : kernels) {
-        SCOPED_TRACE(kernel.name);
+        SCOPED_TRACE(kernel.name());
         for (std::uint32_t count = 0; count <= 35; ++count)
             for (std::uint32_t offset = 0; offset < 4; ++offset) {
                 const std::uint32_t size = count + offset + 9;
@@ -107,7 +108,7 @@ TEST(FloatRowKernel, EveryVariantFollowsTheScalarRuleBitForBit) {
                 }
                 const double y = rng.value();
                 const std::vector<double> before = target;
-                kernel.addMultiple(target.data() + offset, y, source.data() + offset, count);
+                kernel.code(target.data() + offset, y, source.data() + offset, count);
                 for (std::uint32_t k = 0; k < size; ++k) {
                     const bool inside = k >= offset && k < offset + count;
                     const double expected = inside ? updated(before[k], y, source[k]) : before[k];
@@ -117,6 +118,11 @@ TEST(FloatRowKernel, EveryVariantFollowsTheScalarRuleBitForBit) {
                 }
             }
     }
+}
+
+// The updates of the engine run the widest variant that this processor has.
+TEST(FloatRowKernel, TheChosenVariantIsTheWidestTheProcessorRuns) {
+    expectWidestVariants(supportedFloatRowKernels(), chosenFloatRowKernel());
 }
 
 // Two NaN operands, one case each way: the rule decides which NaN survives.
@@ -136,10 +142,10 @@ TEST(FloatRowKernel, TheFirstOperandsNaNSurvives) {
     };
     for (const FloatRowKernel& kernel : supportedFloatRowKernels())
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(kernel.name) + ": " + c.name);
+            SCOPED_TRACE(std::string(kernel.name()) + ": " + c.name);
             for (std::uint32_t count : {1u, 8u, 13u}) { // tail only, a full group, both
                 std::vector<double> target(count, c.target), source(count, c.source);
-                kernel.addMultiple(target.data(), c.y, source.data(), count);
+                kernel.code(target.data(), c.y, source.data(), count);
                 for (double t : target) {
                     EXPECT_TRUE(std::isnan(t));
                     EXPECT_EQ(std::signbit(t), c.negativeResult) << count;
