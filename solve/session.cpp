@@ -313,14 +313,15 @@ bool Session::engineCheck() {
         }
         std::vector<BoundUse> uses = extractBoundConflict(solver->exactSimplex);
         if (!uses.empty()) {
-            lastFarkas = farkasOf(uses);
+            engineFarkas = farkasOf(uses);
+            lastFarkas = engineFarkas;
             engineFalse = true;
             return false;
         }
-        bool cached =
-            wasFalse && !lastFarkas.empty() && lastFarkas.back().constraint < constraints.size();
+        bool cached = wasFalse && !engineFarkas.empty() &&
+                      engineFarkas.back().constraint < constraints.size();
         if (cached) {
-            engineFalse = true;
+            lastFarkas = engineFarkas;
             return false;
         }
         if (attempt > 0)
