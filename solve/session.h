@@ -131,8 +131,8 @@ class Session {
     std::vector<ExactBound> engineLower, engineUpper; // what the engines were given
     bool engineFalse = false;                         // the engines' last answer was false
     bool relaxedSinceFalse = false;                   // and a bound was replaced since
-    FarkasCertificate engineFarkas; // of the engines' last false answer
-    FarkasCertificate lastFarkas;   // of the last false answer
+    FarkasCertificate engineFarkas;                   // of the engines' last false answer
+    FarkasCertificate lastFarkas;                     // of the last false answer
 
     Column& column(bool slack, std::uint32_t i) { return slack ? slacks[i] : vars[i]; }
     const Column& engineColumn(std::uint32_t e) const {
