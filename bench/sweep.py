@@ -41,7 +41,7 @@ import time
 
 import benchlib
 import lp_solvers
-from sweep_report import (DEFAULT_CONSTRAINT_FACTOR, DEFAULT_TIMEOUT, LABELS, LP_PEERS,
+from sweep_report import (DEFAULT_CONSTRAINT_FACTOR, DEFAULT_TIMEOUT, LABELS, LP_PEERS, RULES,
                           NOT_EXACT, SMT_PEERS, SOLVERS, agreement_lines, report_from_csv,
                           write_report)
 
@@ -79,6 +79,9 @@ def parse_args(argv):
                    "--timeout); an LP solver's problem is the sum of its block solves")
     p.add_argument("--solvers", default=",".join(SOLVERS),
                    help="subset of %s" % ",".join(SOLVERS))
+    p.add_argument("--rules", default="",
+                   help="pivot rules, some of %s: each adds two solvers, lrabench-run --rule R "
+                   "(run-R) and lrabench-exact --rule R (exact-R)" % ",".join(RULES))
     p.add_argument("--threads", default=None,
                    help="OMP_NUM_THREADS for lrabench and lrabench-exact ('unset' removes "
                    "it; default: as in the environment)")
@@ -106,6 +109,11 @@ def parse_args(argv):
     for s in args.solvers:
         if s not in SOLVERS:
             p.error("unknown solver %s" % s)
+    args.rules = [r for r in args.rules.split(",") if r]
+    for r in args.rules:
+        if r not in RULES:
+            p.error("unknown rule %s" % r)
+        args.solvers += ["run-" + r, "exact-" + r]
     return args
 
 
@@ -125,6 +133,12 @@ class Sweep:
         }
         for s in LP_PEERS:
             self.commands[s] = shutil.which(lp_solvers.command(s, "in", "out")[0])
+        # lrabench's own kind of command, each with its options before the five arguments.
+        self.options = {"lrabench": [], "exact": []}
+        for r in args.rules:
+            self.commands["run-" + r] = os.path.join(build, "lrabench-run")
+            self.commands["exact-" + r] = os.path.join(build, "lrabench-exact")
+            self.options["run-" + r] = self.options["exact-" + r] = ["--rule", r]
         self.solvers = []
         for s in args.solvers:
             cmd = self.commands[s]
@@ -151,7 +165,7 @@ class Sweep:
         r = {k: "" for k in CSV_FIELDS}
         r.update(solver=solver, numVars=v, numConstraints=c, numBlocks=b,
                  range=self.args.range, run=run)
-        if solver in ("lrabench", "exact"):
+        if solver in self.options:
             r.update(threads=self.threads_text, wait_policy=self.policy_text)
         r.update({k: ("" if x is None else x) for k, x in fields.items()})
         return r
@@ -161,7 +175,8 @@ class Sweep:
         sequence, so they cannot be started one by one. Per-problem times come from the
         time stamps of the Times lines."""
         runs = self.args.runs
-        argv = [self.commands[solver], str(runs), str(v), str(c), str(b), str(self.args.range)]
+        argv = [self.commands[solver]] + self.options[solver] + [
+            str(runs), str(v), str(c), str(b), str(self.args.range)]
         res = benchlib.run_process(argv, env=self.env, timeout=self.args.timeout,
                                    progress_re=benchlib.TIMES_RE)
         done, partial = benchlib.split_lrabench(res)
@@ -327,7 +342,7 @@ class Sweep:
                                  for i in range(1, args.runs + 1))
                 continue
             before = benchlib.LoadSnapshot()
-            if s in ("lrabench", "exact"):
+            if s in self.options:
                 rows = self.run_lrabench(s, v, c, b)
             elif s in LP_PEERS:
                 rows = self.run_lp(s, v, c, b, lps)

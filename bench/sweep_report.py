@@ -31,6 +31,12 @@ SOLVERS = ("lrabench", "exact") + PEERS
 LABELS = {"lrabench": "lrabench", "exact": "lrabench-exact", "z3": "z3", "cvc5": "cvc5"}
 LABELS.update((s, lp_solvers.SOLVERS[s][0]) for s in LP_PEERS)
 NOT_EXACT = tuple(s for s in LP_PEERS if s not in EXACT_LP_PEERS)
+# Every pivot rule R as two solvers of their own (bench/sweep.py --rules): run-R, the hybrid
+# lrabench-run --rule R, and exact-R, the exact-only baseline lrabench-exact --rule R.
+RULES = ("bland", "greedy", "steepest")
+RULE_SOLVERS = tuple("%s-%s" % (kind, r) for r in RULES for kind in ("run", "exact"))
+LABELS.update(("%s-%s" % (kind, r), "%s --rule %s" % (command, r)) for r in RULES
+              for kind, command in (("run", "lrabench-run"), ("exact", "lrabench-exact")))
 DEFAULT_TIMEOUT = 60.0
 DEFAULT_CONSTRAINT_FACTOR = 2.0
 
@@ -342,6 +348,8 @@ def plot(args, summary, solvers):
               "glpsol-exact": "lw 2 pt 4 lc rgb '#8c564b'",
               "glpsol-xcheck": "lw 2 pt 6 lc rgb '#e377c2'",
               "glpsol-float": "lw 1 dt 3 pt 1 lc rgb '#7f7f7f'"}
+    for s in solvers:  # the rules' solvers: gnuplot's own colours
+        styles.setdefault(s, "lw 1 pt %d" % (3 + 2 * len(styles)))
     script = [
         "set terminal pngcairo size %d,520 font 'sans,10'" % (560 * len(blocks)),
         "set output '%s'" % os.path.join(out, "sweep.png"),
@@ -393,7 +401,7 @@ def report_from_csv(path, out, timeout=DEFAULT_TIMEOUT,
     factor, the start note and the duration come from the sweep-meta.json beside it; without
     one, from the arguments. Returns 1 when the CSV records a disagreement, else 0."""
     rows = list(csv.DictReader(open(path)))
-    solvers = [s for s in SOLVERS if any(r["solver"] == s for r in rows)]
+    solvers = [s for s in SOLVERS + RULE_SOLVERS if any(r["solver"] == s for r in rows)]
     disagreements = sorted({"DISAGREEMENT numVars=%s numConstraints=%s numBlocks=%s run=%s" % (
         r["numVars"], r["numConstraints"], r["numBlocks"], r["run"])
         for r in rows if r["agree"] == "NO"})

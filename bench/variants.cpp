@@ -9,6 +9,7 @@
 
 #include "numbers/modular.h"
 #include "simplex/float_row_kernel.h"
+#include "simplex/float_weight_kernel.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void print(const char* kernel, const std::vector<Variant>& supported, const Vari
 
 int main() {
     print("float row kernel", supportedFloatRowKernels(), chosenFloatRowKernel());
+    print("float weight kernel", supportedFloatWeightKernels(), chosenFloatWeightKernel());
     print("residue kernels", supportedResidueKernels(), chosenResidueKernels());
     return 0;
 }

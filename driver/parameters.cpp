@@ -1,7 +1,9 @@
 #include "driver/parameters.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
@@ -20,6 +22,14 @@ constexpr double floatEntryBytes = 8;
 // times this floor as the pivots lengthen the numbers; a problem that can make no pivot stays
 // at the floor.
 constexpr double peakGrowth = 4;
+// The exact engine's residue tableau (simplex/residue_tableau.h) on top: one 4-byte word per
+// prime for each entry of the basic rows at the nonbasic columns.
+constexpr double residueWordBytes = 4;
+// Bits of the primes the residues use, each just below 2^31, counted low for a margin.
+constexpr double primeBits = 30;
+// Bits the primes' product covers beyond the Hadamard bound: 2H + 1 and 64 bits for sums of
+// values (simplex/exact_row_update.cpp).
+constexpr double primeHeadroomBits = 65;
 // Digits of a saturated argument shown in its message; the rest is only counted.
 constexpr std::size_t shownDigits = 20;
 
@@ -97,7 +107,8 @@ bool parseParams(const char* const texts[5], BenchParams& params, const std::str
     // Only a run that will happen needs memory.
     if (params.runs == 0)
         return true;
-    const std::string refusal = memoryRefusal(program, params.numVars, params.numConstraints);
+    const std::string refusal =
+        memoryRefusal(program, params.numVars, params.numConstraints, params.range);
     if (!refusal.empty()) {
         err << refusal << std::endl;
         return false;
@@ -113,19 +124,36 @@ double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints) {
     return n * n * (exactEntryBytes + floatEntryBytes) + 2 * n * m * exactEntryBytes;
 }
 
-double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints) {
+// The C basic rows hold V nonbasic entries each, modulo every prime. The Hadamard bound H is
+// the product of the C largest column norms of the rows as added: the slack columns have
+// norm 1, at most min(V, C) problem columns count, each of squared norm at most
+// C * (range - 1)^2.
+double residueBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range) {
+    if (numVars == 0 || numConstraints == 0)
+        return 0;
+    const double v = numVars, c = numConstraints, largest = range - 1.0;
+    const double hadamardBits =
+        largest > 0 ? std::min(v, c) * 0.5 * std::log2(c * largest * largest) : 0;
+    const double primes = std::ceil((hadamardBits + primeHeadroomBits) / primeBits);
+    return residueWordBytes * c * v * primes;
+}
+
+double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range) {
     const double floor = estimatedBytes(numVars, numConstraints);
-    return numVars > 0 && numConstraints > 0 ? peakGrowth * floor : floor;
+    return numVars > 0 && numConstraints > 0
+               ? peakGrowth * floor + residueBytes(numVars, numConstraints, range)
+               : floor;
 }
 
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
-                          std::uint32_t numConstraints) {
-    const double need = peakBytes(numVars, numConstraints);
+                          std::uint32_t numConstraints, std::int32_t range) {
+    const double need = peakBytes(numVars, numConstraints, range);
     const MemoryLimit limit = memoryLimit();
     if (limit.bytes <= 0 || need <= limit.bytes)
         return "";
     const double gib = 1024.0 * 1024.0 * 1024.0;
     const double floor = estimatedBytes(numVars, numConstraints);
+    const double residues = residueBytes(numVars, numConstraints, range);
     std::ostringstream line;
     line.precision(3);
     line << program << ": a problem of " << numVars << " variables and " << numConstraints
@@ -133,7 +161,8 @@ std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
          << limit.bytes / gib << " GiB is free (limit: " << limit.reason << "); the estimate is ";
     if (need > floor)
         line << peakGrowth << " times the " << floor / gib
-             << " GiB its tableaux take as built, as solving lengthens the numbers";
+             << " GiB its tableaux take as built, as solving lengthens the numbers, and "
+             << residues / gib << " GiB of residues for the exact pivots";
     else
         line << "what its tableaux take as built, since without variables or constraints "
                 "nothing pivots";

@@ -10,6 +10,7 @@
 // bound is ever asserted.
 void runProblem(const Problem& problem, const RunOptions& options) {
     HybridSolver solver(problem.names, problem.numVars, options.mode);
+    solver.setRule(options.rule);
     addConstraintRows(solver, problem);
     forEachBlock(problem, [&](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t k = first; k < end; ++k)
@@ -27,4 +28,6 @@ void runProblem(const Problem& problem, const RunOptions& options) {
         }
     });
     printStats(solver, std::cerr);
+    if (options.reportRule)
+        printRuleStats(solver, std::cerr);
 }

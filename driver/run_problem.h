@@ -13,6 +13,8 @@
 
 struct RunOptions {
     CheckMode mode = CheckMode::Hybrid; // how every check is made
+    PivotRule rule = PivotRule::Bland;  // the pivot rule of both engines
+    bool reportRule = false;            // one line on the rule after the statistics
     std::ostream* stateDump = nullptr;  // when set, the solver's state after every result line
     // When set, called after every result line (and state dump) with the solver, the number
     // of constraints asserted so far and the answer just printed.

@@ -65,6 +65,8 @@ bool HybridSolver::check() {
         floatSimplex.check();
         t1 = now();
         addElapsed(checkTimeF, t0, t1);
+        // Under a rule other than Bland's the exact engine tries the float conflict first.
+        exactSimplex.choice.hint = floatSimplex.choice.conflict;
 
         t0 = now();
         {
@@ -79,4 +81,13 @@ bool HybridSolver::check() {
     t1 = now();
     addElapsed(checkTimeQ, t0, t1);
     return result;
+}
+
+void HybridSolver::setRule(PivotRule rule, std::uint32_t repeatBase,
+                           std::uint32_t repeatsPerVariable) {
+    for (PivotChoice* choice : {&floatSimplex.choice, &exactSimplex.choice}) {
+        choice->rule = rule;
+        choice->repeatBase = repeatBase;
+        choice->repeatsPerVariable = repeatsPerVariable;
+    }
 }

@@ -37,6 +37,10 @@ struct HybridSolver {
     void assertUpper(std::uint32_t i, const ExactBound& b);
     // Whether the bounds asserted so far are satisfiable together with the rows.
     bool check();
+    // Both engines pivot by rule, switching to Bland's rule within a check after
+    // repeatBase + repeatsPerVariable * (variables) repeats (simplex/pivot_rule.h).
+    void setRule(PivotRule rule, std::uint32_t repeatBase = defaultRepeatBase,
+                 std::uint32_t repeatsPerVariable = defaultRepeatsPerVariable);
 
   private:
     using FloatBoundOperation = void (FloatSimplex::*)(std::uint32_t, const EpsValue<double>&);

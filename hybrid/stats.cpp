@@ -24,6 +24,12 @@ template <class Kind> void composeCounters(const Simplex<Kind>& engine, std::ost
     line << "pivot: " << engine.pivotCount << ", pivot+update: " << engine.pivotUpdateCount;
 }
 
+template <class Kind> void composeRule(const Simplex<Kind>& engine, std::ostream& line) {
+    const PivotChoice& c = engine.choice;
+    line << engine.pivotUpdateCount - c.blandPivots << " pivots by the rule and " << c.blandPivots
+         << " by bland after " << c.switches << " switches";
+}
+
 } // namespace
 
 template <class Kind> void printCounters(const Simplex<Kind>& engine, std::ostream& os) {
@@ -49,4 +55,13 @@ void printStats(const HybridSolver& solver, std::ostream& os) {
           << ", transferTimeFtoQ=" << solver.transferTimeFtoQ
           << ", checkTimeQ=" << solver.checkTimeQ;
     writeLine(os, times);
+}
+
+void printRuleStats(const HybridSolver& solver, std::ostream& os) {
+    std::ostringstream line = lineLike(os);
+    line << "RULE " << ruleName(solver.floatSimplex.choice.rule) << ": float ";
+    composeRule(solver.floatSimplex, line);
+    line << ", exact ";
+    composeRule(solver.exactSimplex, line);
+    writeLine(os, line);
 }

@@ -4,9 +4,12 @@
 // makes a variable suitable, and all room-to-move tests are strict.
 #pragma once
 
+#include "simplex/choose_impl.h"
 #include "simplex/simplex.h"
 
 template <class Kind> bool Simplex<Kind>::check() {
+    if (choice.rule != PivotRule::Bland)
+        return checkByRule(*this);
     if (relaxed) {
         recomputeBroken();
         satisfied = true;
@@ -47,18 +50,23 @@ std::uint32_t Simplex<Kind>::suitablePartner(std::uint32_t i, bool increase) con
     for (std::uint32_t j = nonbasic.first(); j != numVars; j = nonbasic.next(j)) {
         if (!mentions(i, j))
             continue;
-        const Number& c = coefficient(i, j);
-        bool up;
-        if (Kind::isPositive(c))
-            up = increase;
-        else if (Kind::isNegative(c))
-            up = !increase;
-        else
-            continue;
-        if (up ? Kind::canIncrease(values[j], upper[j]) : Kind::canDecrease(values[j], lower[j]))
+        if (suitable(j, coefficient(i, j), increase))
             return j;
     }
     return numVars;
+}
+
+// c > 0 moves j with the variable, c < 0 against it; c = 0 (or a NaN) not at all.
+template <class Kind>
+bool Simplex<Kind>::suitable(std::uint32_t j, const Number& c, bool increase) const {
+    bool up;
+    if (Kind::isPositive(c))
+        up = increase;
+    else if (Kind::isNegative(c))
+        up = !increase;
+    else
+        return false;
+    return up ? Kind::canIncrease(values[j], upper[j]) : Kind::canDecrease(values[j], lower[j]);
 }
 
 template <class Kind> bool Simplex<Kind>::isConflictRow(std::uint32_t i) const {

@@ -32,6 +32,7 @@
 #include "problem/linear_expr.h"
 #include "simplex/index_set.h"
 #include "simplex/kind.h"
+#include "simplex/pivot_rule.h"
 
 template <class Kind> struct Simplex;
 
@@ -118,6 +119,7 @@ template <class Kind> struct Simplex {
     std::vector<std::uint32_t> basicList;    // pivot's basic variables, ascending
     std::vector<std::uint32_t> nonbasicList; // pivot's nonbasic variables, ascending
     bool listsCurrent = false;               // the two lists match the sets
+    PivotChoice choice;                      // the pivot rule of check and what it did
 
     // An engine over names, without alphaRows.
     explicit Simplex(const std::vector<std::string>& names);
@@ -150,7 +152,7 @@ template <class Kind> struct Simplex {
     // `broken` becomes exactly the basic variables outside their bounds.
     void recomputeBroken();
 
-    // check: whether the asserted bounds can all be met, by Bland's rule.
+    // check: whether the asserted bounds can all be met, by Bland's rule or choice.rule.
     bool check();
     // The bound that basic i violates, increase telling whether i must rise to meet it (it
     // lies below its lower bound); null when i violates neither.
@@ -158,6 +160,9 @@ template <class Kind> struct Simplex {
     // The smallest nonbasic j whose coefficient in i's row lets it move i up (increase) or
     // down, with room to move that way; numVars when there is none.
     std::uint32_t suitablePartner(std::uint32_t i, bool increase) const;
+    // Whether nonbasic j, of coefficient c in the row of a variable that must rise
+    // (increase) or fall, can move the way that helps it.
+    bool suitable(std::uint32_t j, const Number& c, bool increase) const;
     // Whether basic i violates a bound and no nonbasic variable of its row can repair it:
     // the row is a conflict.
     bool isConflictRow(std::uint32_t i) const;

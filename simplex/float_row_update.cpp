@@ -5,6 +5,7 @@
 
 #include "simplex/engine.h"
 #include "simplex/float_row_kernel.h"
+#include "simplex/float_weight_kernel.h"
 #include "simplex/textbook_row_update.h"
 
 namespace {
@@ -25,6 +26,7 @@ void FloatRowUpdate::layOut(const FloatSimplex& e) {
     for (std::uint32_t j = 0; j < n; ++j)
         slotOf[j] = j;
     nonbasicSlots = n;
+    hasRow.assign(n, 0);
 }
 
 void FloatRowUpdate::tradeSlots(std::uint32_t numVars, std::uint32_t u, std::uint32_t v) {
@@ -44,6 +46,8 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
     for (std::uint32_t j = 0; j < e.numVars; ++j)
         row[slotOf[j]] = expr.coeffs[j];
     e.rows[i].names = expr.names;
+    hasRow[i] = 1;
+    weighing = false;
     if (slotOf[i] < nonbasicSlots) {
         // i trades with the variable in the last nonbasic slot.
         const std::uint32_t last = nonbasicSlots - 1;
@@ -65,6 +69,10 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     slotOf[r] = q;
     slotOf[c] = s;
     rowC[q] = x;
+    if (weighing) {
+        slackMask[q] = hasRow[r] ? ~std::uint64_t(0) : 0;
+        weights[c] = 1.0 + maskedSquares(rowC, slackMask.data(), nonbasicSlots);
+    }
     TextbookRowUpdate<FloatKind>::enterAlpha(e, r, c, x);
 }
 
@@ -90,9 +98,28 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
         return;
     }
     row[q] = row[s];
-    addMultiple(row, y, cells + static_cast<std::size_t>(c) * stride, nonbasicSlots);
+    const double* rowC = cells + static_cast<std::size_t>(c) * stride;
+    if (weighing)
+        weights[b] = 1.0 + addMultipleWeighed(row, y, rowC, slackMask.data(), nonbasicSlots);
+    else
+        addMultiple(row, y, rowC, nonbasicSlots);
     TextbookRowUpdate<FloatKind>::eliminateAlpha(e, b, c, y, scratch);
     FloatKind::setZero(row[s]);
+}
+
+void FloatRowUpdate::startWeights(const FloatSimplex& e) {
+    if (weighing || stride == 0)
+        return;
+    slackMask.assign(e.numVars, 0);
+    for (std::uint32_t j = 0; j < e.numVars; ++j)
+        if (slotOf[j] < nonbasicSlots && hasRow[j])
+            slackMask[slotOf[j]] = ~std::uint64_t(0);
+    weights.assign(e.numVars, 1.0);
+    for (std::uint32_t b = 0; b < e.numVars; ++b)
+        if (e.basic.contains(b))
+            weights[b] = 1.0 + maskedSquares(cells + static_cast<std::size_t>(b) * stride,
+                                             slackMask.data(), nonbasicSlots);
+    weighing = true;
 }
 
 const FloatRowUpdate::Row& FloatRowUpdate::row(const FloatSimplex& e, std::uint32_t i) const {

@@ -17,6 +17,12 @@
 // Rows of nonbasic variables are not kept: nothing reads them, and a variable's row is
 // written whole when it becomes basic. Before the first row is added every entry is +0.0.
 // `rows` serves reads: `row` copies a basic row out by variable.
+//
+// For the steepest-edge rule the update also keeps, once startWeights has run, the weight of
+// every basic row b, w_b = 1 + the sum of rows[b][k]^2 over the nonbasic k that were given a
+// row (slacks), summed in the sweep that rewrites the row (float_weight_kernel.h); a row with
+// y == 0 keeps its weight, the entering row gets its own in enter. Adding a row ends the
+// weights until the next startWeights.
 #pragma once
 
 #include <cstdint>
@@ -34,13 +40,17 @@ struct FloatRowUpdate {
     using Row = LinearExpr<double>;
     using Move = std::pair<std::uint32_t, EpsValue<double>>;
 
-    std::uint32_t stride = 0;          // doubles a row, a whole number of cache lines; 0
-                                       // until the first row is added
-    std::uint32_t nonbasicSlots = 0;   // slots of the nonbasic variables
-    std::vector<double> storage;       // cells, with room to align them
-    double* cells = nullptr;           // the rows, by slot, cache-line aligned
-    double reciprocal = 0.0;           // x = 1 / a of the pivot under way
-    std::vector<std::uint32_t> slotOf; // by variable
+    std::uint32_t stride = 0;             // doubles a row, a whole number of cache lines; 0
+                                          // until the first row is added
+    std::uint32_t nonbasicSlots = 0;      // slots of the nonbasic variables
+    std::vector<double> storage;          // cells, with room to align them
+    double* cells = nullptr;              // the rows, by slot, cache-line aligned
+    double reciprocal = 0.0;              // x = 1 / a of the pivot under way
+    std::vector<std::uint32_t> slotOf;    // by variable
+    std::vector<unsigned char> hasRow;    // by variable: was given a row
+    bool weighing = false;                // weights are kept
+    std::vector<double> weights;          // by variable: w_b of basic b, while weighing
+    std::vector<std::uint64_t> slackMask; // by slot: every bit set where hasRow, while weighing
 
     // rows[i] becomes expr; a nonbasic i moves its column among the basic slots.
     void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Row& expr);
@@ -64,6 +74,9 @@ struct FloatRowUpdate {
     // rows[i] of basic i, copied out by variable.
     const Row& row(const Simplex<FloatKind>& e, std::uint32_t i) const;
     const Row& alphaRow(const Simplex<FloatKind>& e, std::uint32_t i) const;
+
+    // The weight of every basic row, kept by every pivot from now on.
+    void startWeights(const Simplex<FloatKind>& e);
 
     // Each nonbasic variable of moves goes to its value, every basic value following its row.
     void moveNonbasic(Simplex<FloatKind>& e, const std::vector<Move>& moves) const;

@@ -174,6 +174,22 @@ bool Session::pop(std::uint64_t n) {
     return true;
 }
 
+// One more than the largest numerator or denominator of a row coefficient, as the memory
+// estimate reads the range of generated coefficients; capped at the largest int32.
+std::int32_t Session::rowRange() const {
+    const mpz_class cap = std::numeric_limits<std::int32_t>::max();
+    mpz_class largest = 0;
+    for (const LinearTerm& t : slackTerms)
+        for (const auto& [x, c] : t.coeffs) {
+            if (mpz_cmpabs(c.get_num_mpz_t(), largest.get_mpz_t()) > 0)
+                largest = abs(c.get_num());
+            if (mpz_cmp(c.get_den_mpz_t(), largest.get_mpz_t()) > 0)
+                largest = c.get_den();
+        }
+    return largest >= cap ? std::numeric_limits<std::int32_t>::max()
+                          : static_cast<std::int32_t>(largest.get_si() + 1);
+}
+
 // The engines over the problem variables and then the slacks, rows as the terms, bounds
 // asserted afresh by sync; the counters of the engines they replace carry over.
 void Session::build() {
@@ -181,8 +197,8 @@ void Session::build() {
     if (v + s > std::numeric_limits<std::uint32_t>::max())
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
-    const std::string refusal =
-        memoryRefusal(program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s));
+    const std::string refusal = memoryRefusal(program, static_cast<std::uint32_t>(v),
+                                              static_cast<std::uint32_t>(s), rowRange());
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
     std::unique_ptr<HybridSolver> old = std::move(solver);

@@ -143,6 +143,7 @@ class Session {
     void assertConstraint(std::uint32_t k);
     void assertSide(bool slack, std::uint32_t i, bool upper, const EpsValue<Rational>& value,
                     std::uint32_t reason, const Rational& factor);
+    std::int32_t rowRange() const;
     void build();
     void sync();
     bool engineCheck();

@@ -213,6 +213,35 @@ lrabench_case(export.mps_to_standard_output match COMMANDS lrabench-export STATU
               STDOUT "\\* blocks 1-2 of 2, [^\n]*\nNAME lrabench\n.*\nENDATA\n"
               ARGS --format mps 1 2 3 2 5)
 
+# --- --rule and --threads: lrabench-run, and --rule on the exact, inspect and certify commands --
+# A bad value: status 2, one line, nothing generated; an option without its value is a wrong
+# count. A rule given, or lrabench-run: one rule line after each run's statistics.
+set(rule_commands lrabench-run,lrabench-exact,lrabench-inspect,lrabench-certify)
+lrabench_case(rule.unknown match COMMANDS ${rule_commands} STATUS 2 STDOUT ""
+              STDERR "{command}: --rule must be one of bland, greedy, steepest, not 'dantzig'\n"
+              ARGS --rule dantzig 1 2 3 2 5)
+lrabench_case(rule.alone match COMMANDS ${rule_commands} STATUS 2 STDOUT "" STDERR "${usage}"
+              ARGS --rule)
+lrabench_case(rule.after_the_five_arguments match COMMANDS ${rule_commands} STATUS 2 STDOUT ""
+              STDERR "${usage}" ARGS 1 2 3 2 5 --rule greedy)
+foreach(threads IN ITEMS 0 4097 x +2 @EMPTY@)
+  lrabench_case(rule.threads_${threads} match COMMANDS lrabench-run STATUS 2 STDOUT ""
+                STDERR "{command}: --threads must be a whole number from 1 to 4096, not '[^']*'\n"
+                ARGS --threads ${threads} 1 2 3 2 5)
+endforeach()
+lrabench_case(rule.threads_only_on_run match COMMANDS lrabench-exact STATUS 2 STDOUT ""
+              STDERR "${usage}" ARGS --threads 2 1 2 3 2 5)
+set(rule_line "RULE greedy: float [0-9]+ pivots by the rule and 0 by bland after 0 switches, exact [0-9]+ pivots by the rule and 0 by bland after 0 switches\n")
+lrabench_case(rule.line_after_every_run match COMMANDS lrabench-run STATUS 0
+              STDOUT "((true|false)\n){6}" STDERR "(${stats}${rule_line}){3}"
+              ARGS --rule bland --threads 1 --rule greedy 3 4 8 2 10)
+lrabench_case(rule.line_of_exact match COMMANDS lrabench-exact STATUS 0
+              STDOUT "((true|false)\n){6}" STDERR "(${stats}${rule_line}){3}"
+              ARGS --rule greedy 3 4 8 2 10)
+lrabench_case(rule.default_of_run match COMMANDS lrabench-run STATUS 0 STDOUT "true\n"
+              STDERR "${stats}RULE bland: float [0-9]+ pivots by the rule and 0 by bland after 0 switches, [^\n]*\n"
+              ARGS 1 3 6 1 10)
+
 # --- Faults: a run that cannot finish its job says so -----------------------------------------
 # One line on standard error, the status of the row, nothing written or half-written in the
 # scratch directory (tests/commands/faults.py makes each fault). Two threads, so that an
@@ -248,7 +277,7 @@ fault(data_limit_below_the_estimate ulimit-d 2
       "lrabench: [^\n]* but only [0-9.]+ GiB is free \\(limit: ulimit -d \\(RLIMIT_DATA\\)\\)[^\n]*"
       STDOUT "" ARGS 1 0 9000 9000 5)
 fault(limit_below_the_peak ulimit-v 2
-      "lrabench: [^\n]* needs up to about 7\\.78 GiB [^\n]* 4 times the 1\\.94 GiB [^\n]*"
+      "lrabench: [^\n]* needs up to about 9\\.66 GiB [^\n]* 4 times the 1\\.94 GiB [^\n]*"
       STDOUT "" ARGS 1 1000 2000 1 5)
 # Standard output closed or full: the results are lost, so the run has failed.
 fault(stdout_closed stdout-closed 1 "${lost}Bad file descriptor" COMMANDS all

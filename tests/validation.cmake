@@ -14,13 +14,17 @@ add_test(NAME validation.lp_differential
 add_test(NAME validation.certify
   COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/certify_check.py
           --lrabench $<TARGET_FILE:lrabench> --certify $<TARGET_FILE:lrabench-certify>
-          --export $<TARGET_FILE:lrabench-export>)
+          --export $<TARGET_FILE:lrabench-export> --rules greedy,steepest)
+add_test(NAME validation.rules
+  COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/rules_check.py
+          --lrabench $<TARGET_FILE:lrabench> --run $<TARGET_FILE:lrabench-run>
+          --exact $<TARGET_FILE:lrabench-exact>)
 add_test(NAME validation.thread_invariance
   COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/thread_invariance.py
           --lrabench $<TARGET_FILE:lrabench>)
 
 set_tests_properties(validation.differential validation.lp_differential
-  validation.thread_invariance
+  validation.thread_invariance validation.rules
   PROPERTIES TIMEOUT 1200 LABELS validation)
 set_tests_properties(validation.certify PROPERTIES TIMEOUT 600 LABELS validation
   ENVIRONMENT OMP_NUM_THREADS=1)
@@ -48,3 +52,4 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/reader/mps_reader.cpp)
             --solve $<TARGET_FILE:lrabench-solve>)
   set_tests_properties(validation.solve_glpk_examples PROPERTIES TIMEOUT 1800 LABELS validation)
 endif()
+set_tests_properties(validation.rules PROPERTIES COST 900)

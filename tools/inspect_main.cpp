@@ -1,19 +1,18 @@
-// lrabench-inspect runs numVars numConstraints numBlocks range
+// lrabench-inspect [--rule NAME] runs numVars numConstraints numBlocks range
 //
 // The benchmark with everything in view: for every run, the generated problem in its text
 // form, then after every block's result line the complete state of the solver.
 #include <iostream>
 #include <string>
 
-#include "driver/command_line.h"
 #include "driver/failure.h"
-#include "driver/run_problem.h"
+#include "driver/rule_command.h"
 #include "problem/print.h"
 
 namespace {
 
 const char* const about =
-    "usage: lrabench-inspect runs numVars numConstraints numBlocks range\n"
+    "usage: lrabench-inspect [--rule NAME] runs numVars numConstraints numBlocks range\n"
     "\n"
     "Runs the same benchmark as lrabench, with the same arguments and the same problems,\n"
     "and shows what the solver does. For every run it writes to standard output:\n"
@@ -28,13 +27,13 @@ const char* const about =
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string help = std::string(about) + parameterHelp;
+    const std::string help = std::string(about) + ruleHelp + "\n" + parameterHelp;
     RunOptions options;
     options.stateDump = &std::cout;
-    return commandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-inspect",
-                       help.c_str(), [&](const Problem& p) {
-                           std::cout << p;
-                           checkWritten(std::cout, "standard output");
-                           runProblem(p, options);
-                       });
+    return ruleCommandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-inspect",
+                           help.c_str(), RuleCommand{}, options, [&](const Problem& p) {
+                               std::cout << p;
+                               checkWritten(std::cout, "standard output");
+                               runProblem(p, options);
+                           });
 }

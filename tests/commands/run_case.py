@@ -26,7 +26,8 @@ import tempfile
 from command_kit import Failures, ParseError, describe, parse_inspect, parse_problem, run
 from faults import run_under_fault, sanitized
 
-COMPANIONS = ["lrabench-exact", "lrabench-inspect", "lrabench-export", "lrabench-certify"]
+COMPANIONS = ["lrabench-exact", "lrabench-inspect", "lrabench-export", "lrabench-certify",
+              "lrabench-run"]
 FLOAT_LINE = re.compile(r"FLOAT SIMPLEX: pivot: (\d+), pivot\+update: (\d+)")
 EXACT_LINE = re.compile(r"EXACT SIMPLEX: pivot: (\d+), pivot\+update: (\d+)")
 NUMBER = r"([0-9][0-9.]*(?:e[-+][0-9]+)?)"
@@ -259,10 +260,13 @@ def check_complete(f, o, command, args):
         stats = stats[:-1]
     elif command != "lrabench-inspect":
         f.expect_equal(len(lines_of(got.out)), runs * blocks, ctx, "lines on standard output")
-    prefixes = ["FLOAT SIMPLEX: ", "EXACT SIMPLEX: ", "Times: checkTimeF="] * runs
-    f.expect(len(stats) == len(prefixes) and
-             all(s.startswith(p) for s, p in zip(stats, prefixes)), ctx,
-             f"standard error is not {runs} times the three statistics lines: {got.err!r}")
+    # lrabench-run adds its rule line to every run's statistics.
+    prefixes = ["FLOAT SIMPLEX: ", "EXACT SIMPLEX: ", "Times: checkTimeF="]
+    if command == "lrabench-run":
+        prefixes.append("RULE bland: ")
+    f.expect(len(stats) == len(prefixes) * runs and
+             all(s.startswith(p) for s, p in zip(stats, prefixes * runs)), ctx,
+             f"standard error is not {runs} times the statistics lines: {got.err!r}")
 
 
 def physical_gib():

@@ -12,6 +12,8 @@ the same problems as SMT-LIB 2 scripts. Then:
   - range 1 (every row 0): the Farkas certificate is the first strict constraint asserted,
     with multiplier 1; no constraints: the model sets every variable to 0;
   - the final line counts the models and Farkas certificates printed, their sizes, 0 failed.
+With --rules, lrabench-certify --rule R runs again for every rule R: the same checks, but its
+counters are the rule's own and are not compared.
 
     certify_check.py --lrabench build/release/lrabench \\
         --certify build/release/lrabench-certify --export build/release/lrabench-export
@@ -118,20 +120,22 @@ def counters(stderr_lines):
     return [line if not line.startswith("Times: ") else "Times:" for line in stderr_lines]
 
 
-def check_set(name, params, lrabench, certify, exporter, scratch):
-    """(findings, models, farkas certificates) of one parameter set."""
-    where = f"[{name}] lrabench-certify {args_text(params)}"
+def check_set(name, params, rule, lrabench, certify, exporter, scratch):
+    """(findings, models, farkas certificates) of one parameter set, under rule (None: the
+    default, with no --rule)."""
+    choice = ["--rule", rule] if rule else []
+    where = f"[{name}] lrabench-certify {' '.join(choice + [args_text(params)])}"
     runs, num_vars, num_constraints, blocks, value_range = params
     status, out, err = run([lrabench] + [str(p) for p in params])
     if status != 0:
         return [f"{where}: lrabench exited with {status}"], 0, 0
     expected = out.splitlines()
     plain_err = err.splitlines()
-    status, out, err = run([certify] + [str(p) for p in params])
+    status, out, err = run([certify] + choice + [str(p) for p in params])
     found = []
     if status != 0:
         found.append(f"{where}: exit status {status}")
-    directory = os.path.join(scratch, re.sub(r"\W+", "-", name))
+    directory = os.path.join(scratch, re.sub(r"\W+", "-", f"{name} {rule}"))
     if subprocess.run([exporter, "-o", directory] + [str(p) for p in params]).returncode != 0:
         return found + [f"{where}: lrabench-export failed"], 0, 0
 
@@ -142,7 +146,7 @@ def check_set(name, params, lrabench, certify, exporter, scratch):
     if results != expected:
         found.append(f"{where}: result lines differ from lrabench's")
     err_lines = err.splitlines()
-    if counters(err_lines[:-1]) != counters(plain_err):
+    if rule is None and counters(err_lines[:-1]) != counters(plain_err):
         found.append(f"{where}: statistics lines differ from lrabench's")
 
     names = [f"{chr(ord('a') + i % 26)}{i // 26 if i > 25 else ''}" for i in range(num_vars)]
@@ -193,23 +197,26 @@ def main():
     parser.add_argument("--lrabench", required=True)
     parser.add_argument("--certify", required=True)
     parser.add_argument("--export", required=True)
+    parser.add_argument("--rules", default="", help="rules to certify under too, e.g. greedy,steepest")
     parser.add_argument("--jobs", type=int, default=min(3, len(os.sched_getaffinity(0))))
     options = parser.parse_args()
+    rules = [None] + [r for r in options.rules.split(",") if r]
 
     start = time.time()
     findings = []
     models = farkas = 0
     with tempfile.TemporaryDirectory(prefix="lrabench-certify-") as scratch, \
             ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        jobs = [pool.submit(check_set, name, params, options.lrabench, options.certify,
-                            options.export, scratch) for name, params in PARAMETER_SETS]
+        jobs = [pool.submit(check_set, name, params, rule, options.lrabench, options.certify,
+                            options.export, scratch)
+                for rule in rules for name, params in PARAMETER_SETS]
         for job in jobs:
             found, m, f = job.result()
             findings += found
             models += m
             farkas += f
     return report([f"FAILURE {finding}" for finding in findings],
-                  f"certify: {len(PARAMETER_SETS)} parameter sets, {models} models and {farkas} "
+                  f"certify: {len(PARAMETER_SETS)} parameter sets under {len(rules)} rules, {models} models and {farkas} "
                   f"Farkas certificates checked twice in {time.time() - start:.1f} s")
 
 if __name__ == "__main__":

@@ -1,0 +1,60 @@
+// The pivot rules of the check loop. Bland's rule (the smallest broken variable leaves, the
+// smallest suitable partner enters) ends by itself; the others choose by size and may cycle
+// on a degenerate problem, so an engine following one of them counts, within each check,
+// the pivots in which a variable leaves the basis for the second time or later. After
+// repeatBase + repeatsPerVariable * numVars such repeats (1000 + 10 per variable) the rest of
+// that check follows Bland's rule; at most numVars + that many pivots precede the switch, and
+// Bland's rule is finite from there on. The limit grows with the size because repeats do,
+// without any cycle: on the benchmark's problems of V x 2V the greedy rule repeated 0.3 times
+// per variable at V = 400, 0.8 at 600 and 3.7 at 800 (the steepest rule at most 0.33), and a
+// switch at that size would leave the check to Bland's rule and its millions of pivots.
+//
+//   greedy    the broken variable farthest outside its bound leaves (an epsilon-only
+//             violation ranks below every real one); of the suitable partners the one with
+//             the largest |coefficient| enters; ties go to the smaller index.
+//   steepest  the broken variable b with the largest violation^2 / w_b leaves, w_b being
+//             1 + the sum of the squares of b's row at the nonbasic variables that were
+//             given rows (the slacks; for a slack b this is its row of the basis inverse);
+//             entering as greedy. Only the float engine keeps the weights, in its row sweep;
+//             the exact engine, whose rows live as residues, chooses as greedy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class PivotRule { Bland, Greedy, Steepest };
+
+// "bland", "greedy", "steepest".
+const char* ruleName(PivotRule rule);
+// The rule of that name; false for any other text.
+bool parseRule(const std::string& text, PivotRule& rule);
+// Every name, in the order of the enumeration, separated by ", ".
+std::string ruleNames();
+
+// Repeats of a leaving variable within one check before the switch to Bland's rule: a
+// base, and so many per variable of the engine.
+constexpr std::uint32_t defaultRepeatBase = 1000;
+constexpr std::uint32_t defaultRepeatsPerVariable = 10;
+
+// No variable: an index no engine has.
+constexpr std::uint32_t noVariable = 0xffffffffu;
+
+// The rule an engine pivots by, the state of the current check, and what the rule did.
+struct PivotChoice {
+    PivotRule rule = PivotRule::Bland;                            // the rule of every check
+    std::uint32_t repeatBase = defaultRepeatBase;                 // repeats before the switch,
+    std::uint32_t repeatsPerVariable = defaultRepeatsPerVariable; // and more per variable
+    std::uint32_t hint = noVariable;     // a row to try first as a conflict, once
+    std::uint32_t conflict = noVariable; // the row that ended the last check false, if any
+    std::uint64_t blandPivots = 0;       // check-loop pivots made after a switch
+    std::uint32_t switches = 0;          // checks that switched to Bland's rule
+    std::vector<unsigned char> hasLeft;  // by variable: left the basis in this check
+    std::uint32_t repeats = 0;           // second and later leaves in this check
+    bool fallback = false;               // this check follows Bland's rule from now on
+
+    // The repeats within one check of an engine of numVars variables before the switch.
+    std::uint64_t repeatLimit(std::uint32_t numVars) const {
+        return repeatBase + static_cast<std::uint64_t>(repeatsPerVariable) * numVars;
+    }
+};

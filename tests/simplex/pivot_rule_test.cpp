@@ -1,0 +1,221 @@
+// The check loop under the greedy and steepest rules: the choices of both variables, their
+// ties, the conflict hint, and the weights of the steepest rule against the rows themselves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "problem/problem.h"
+#include "simplex/choose_impl.h"
+#include "simplex/simplex.h"
+#include "tests/support/engine_kit.h"
+#include "tests/support/tableau_invariants.h"
+
+namespace {
+
+template <class Kind> class PivotRules : public ::testing::Test {};
+TYPED_TEST_SUITE(PivotRules, BothKinds, KindNames);
+
+// Nonbasic x, y, z (0, 1, 2) free at 0; basic s3, s4, s5 with the rows and bounds of the case
+// (s >= lower or s <= upper). The leaving variable is the one the rule takes first.
+struct LeavingCase {
+    const char* name;
+    ExactBound bounds[3];
+    bool lowerSide[3];
+    int leaving; // 3, 4 or 5
+};
+
+const LeavingCase leavingCases[] = {
+    {"largest violation", {exactBound(1), exactBound(3), exactBound(-2)}, {true, true, false}, 4},
+    {"a tie goes to the smaller index",
+     {exactBound(1), exactBound(3), exactBound(-3)},
+     {true, true, false},
+     4},
+    {"a tie across the two sides",
+     {exactBound(-3), exactBound(3), exactBound(1)},
+     {false, true, true},
+     3},
+    {"an epsilon-only violation ranks below every real one",
+     {exactBound(0, 5), exactBound(Rational(1, 1000)), exactBound(0)},
+     {true, true, true},
+     4},
+    {"between epsilon-only violations the larger eps",
+     {exactBound(0, 1), exactBound(0, -2), exactBound(0, 2)},
+     {true, false, true},
+     4},
+};
+
+TYPED_TEST(PivotRules, GreedyLeavingVariable) {
+    using Ops = KindOps<TypeParam>;
+    for (const LeavingCase& c : leavingCases) {
+        SCOPED_TRACE(c.name);
+        const auto names = makeNames(6);
+        Simplex<TypeParam> e(names);
+        e.choice.rule = PivotRule::Greedy;
+        addRows(
+            e,
+            {exactRow(names, {1, 1, 0}), exactRow(names, {1, -1, 0}), exactRow(names, {0, 1, 1})},
+            3);
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            if (c.lowerSide[k])
+                e.assertLower(3 + k, Ops::lower(c.bounds[k]));
+            else
+                e.assertUpper(3 + k, Ops::upper(c.bounds[k]));
+        }
+        EXPECT_EQ(rule_detail::leavingByRule(e, nullptr), static_cast<std::uint32_t>(c.leaving));
+    }
+}
+
+// The row s4 = a*x + b*y + c*z must rise to 1; x, y, z are free unless pinned on the side
+// that stops them.
+struct EnteringCase {
+    const char* name;
+    Rational a, b, c;
+    bool pinY; // y <= 0 asserted: y cannot increase
+    int entering;
+};
+
+const EnteringCase enteringCases[] = {
+    {"largest |coefficient|", 1, -3, 2, false, 1},
+    {"a tie goes to the smaller index", 2, -3, 3, false, 1},
+    {"the largest that cannot move is passed over", 1, 3, -2, true, 2},
+    {"no suitable partner", 0, 3, 0, true, 4},
+};
+
+TYPED_TEST(PivotRules, GreedyEnteringVariable) {
+    using Ops = KindOps<TypeParam>;
+    for (const EnteringCase& c : enteringCases) {
+        SCOPED_TRACE(c.name);
+        const auto names = makeNames(4);
+        Simplex<TypeParam> e(names);
+        e.choice.rule = PivotRule::Greedy;
+        e.addRow(3, Ops::row(exactRow(names, {c.a, c.b, c.c})));
+        if (c.pinY)
+            e.assertUpper(1, Ops::upper(exactBound(0)));
+        e.assertLower(3, Ops::lower(exactBound(1)));
+        EXPECT_EQ(rule_detail::largestPartner(e, 3, true), static_cast<std::uint32_t>(c.entering));
+    }
+}
+
+// x, y >= 0 at 0; s2 = x + y <= -1 is a conflict, s3 = -x <= -5 is not and is the larger
+// violation. The hint s2 answers at once; the hint s3 is no conflict, and the check goes on
+// to the same answer; without a hint the rule takes s3 first.
+TYPED_TEST(PivotRules, ConflictHintIsTriedFirst) {
+    using Ops = KindOps<TypeParam>;
+    const std::uint32_t none = noVariable;
+    for (std::uint32_t hint : {2u, 3u, none}) {
+        SCOPED_TRACE(hint);
+        const auto names = makeNames(4);
+        Simplex<TypeParam> e(names);
+        e.choice.rule = PivotRule::Greedy;
+        addRows(e, {exactRow(names, {1, 1}), exactRow(names, {-1, 0})}, 2);
+        e.assertLower(0, Ops::lower(exactBound(0)));
+        e.assertLower(1, Ops::lower(exactBound(0)));
+        e.assertUpper(2, Ops::upper(exactBound(-1)));
+        e.assertUpper(3, Ops::upper(exactBound(-5)));
+        e.choice.hint = hint;
+        EXPECT_FALSE(e.check());
+        EXPECT_EQ(e.pivotUpdateCount, hint == 2 ? 0u : 1u);
+        EXPECT_EQ(e.choice.conflict, 2u);
+        EXPECT_EQ(e.choice.hint, none);
+        EXPECT_TRUE(tableauInvariants(e));
+    }
+}
+
+// A problem on which the greedy rule cycles, found by a random search and cut down: slacks
+// v6 .. v12 over v0 .. v5, ten bounds and a check, then v0 <= -2 and a second check. In that
+// check the rule pivots in a cycle until the switch: every repeat more that the limit allows
+// is one pivot more, and Bland's rule then ends the check in the same few pivots, with the
+// answer of Bland's rule. (The steepest rule shares the guard; on this cut-down problem its
+// weights lead it out of the cycle.)
+template <class Kind> void loadCycling(Simplex<Kind>& e, const std::vector<std::string>& names) {
+    using Ops = KindOps<Kind>;
+    addRows(e,
+            {exactRow(names, {4, -2, -4, 0, 1, -4}), exactRow(names, {0, 0, 3, 0, -4, 0}),
+             exactRow(names, {0, 2, -4, -5, 1, 0}), exactRow(names, {-4, -4, 2, -3, 0, -3}),
+             exactRow(names, {0, 3, -2, 4, -1, 0}), exactRow(names, {4, 5, 0, -2, -1, -3}),
+             exactRow(names, {0, 0, 2, 2, 3, 0})},
+            6);
+    const struct {
+        std::uint32_t variable;
+        bool upper;
+        int bound;
+    } bounds[] = {{1, true, -1}, {11, false, -1}, {8, true, -1}, {12, true, 2}, {9, false, 2},
+                  {3, false, 3}, {5, false, -2},  {6, true, 3},  {7, false, 0}, {10, false, 0}};
+    for (const auto& b : bounds) {
+        if (b.upper)
+            e.assertUpper(b.variable, Ops::upper(exactBound(b.bound)));
+        else
+            e.assertLower(b.variable, Ops::lower(exactBound(b.bound)));
+    }
+}
+
+TYPED_TEST(PivotRules, TheSwitchEndsACycle) {
+    using Ops = KindOps<TypeParam>;
+    const auto names = makeNames(13);
+    const struct {
+        PivotRule rule;
+        std::uint32_t limit;
+    } runs[] = {{PivotRule::Bland, 0}, {PivotRule::Greedy, 100}, {PivotRule::Greedy, 1000}};
+    std::uint32_t pivots[3], blandTail[3];
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(testing::Message() << ruleName(runs[k].rule) << ", limit " << runs[k].limit);
+        Simplex<TypeParam> e(names);
+        e.choice.rule = runs[k].rule;
+        e.choice.repeatBase = runs[k].limit;
+        e.choice.repeatsPerVariable = 0;
+        loadCycling(e, names);
+        ASSERT_TRUE(e.check());
+        const std::uint32_t before = e.pivotUpdateCount;
+        e.assertUpper(0, Ops::upper(exactBound(-2)));
+        EXPECT_TRUE(e.check());
+        EXPECT_TRUE(e.brokenEmpty());
+        EXPECT_TRUE(tableauInvariants(e));
+        pivots[k] = e.pivotUpdateCount - before;
+        blandTail[k] = static_cast<std::uint32_t>(e.choice.blandPivots);
+        EXPECT_EQ(e.choice.switches, runs[k].rule == PivotRule::Bland ? 0u : 1u);
+    }
+    EXPECT_LT(pivots[0], 20u);
+    EXPECT_EQ(pivots[2] - pivots[1], 900u);
+    EXPECT_EQ(blandTail[2], blandTail[1]);
+    EXPECT_LT(blandTail[1], 20u);
+}
+
+// A generated problem checked block by block under the steepest rule: after every check the
+// weight of every basic row equals 1 + the sum of its squares at the nonbasic slacks,
+// computed here from the row as the engine reads it, in rationals.
+TEST(SteepestWeights, KeptWeightsEqualTheRowsNorms) {
+    std::srand(1);
+    for (std::uint32_t run = 0; run < 3; ++run) {
+        const Problem p = generate(12, 30, 6, 100);
+        FloatSimplex e(p.names);
+        e.choice.rule = PivotRule::Steepest;
+        loadProblem(e, p);
+        std::uint32_t checked = 0;
+        forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {
+            for (std::uint32_t k = first; k < end; ++k)
+                e.assertUpper(p.numVars + k,
+                              KindOps<FloatKind>::upper(slackBound(p.constraints[k])));
+            e.check();
+            ASSERT_TRUE(e.rowUpdate.weighing);
+            for (std::uint32_t b = 0; b < e.numVars; ++b) {
+                if (!e.isBasic(b))
+                    continue;
+                Rational norm = 1;
+                for (std::uint32_t j = p.numVars; j < e.numVars; ++j)
+                    if (e.isNonbasic(j)) {
+                        const Rational t(e.row(b).coeffs[j]);
+                        norm += t * t;
+                    }
+                const double want = norm.get_d();
+                ASSERT_NEAR(e.rowUpdate.weights[b], want, 1e-12 * want) << "row " << b;
+                ++checked;
+            }
+        });
+        EXPECT_GT(e.pivotUpdateCount, 10u);
+        EXPECT_GT(checked, 100u);
+    }
+}
+
+} // namespace
