@@ -108,6 +108,9 @@ CASES = [
      ["{dir}/open.smt2"], 1,
      error(rf"open.smt2:1:{NESTING + 1}: the input ends inside the command that opens at 1:1"),
      "", None),
+    # Bounds beyond a double's range: the exact engine must still hold every one of them
+    # (the float engine's basis left x at 0, off its bounds, before nonbasic variables were
+    # put back on theirs), and the certified model says so.
     ("numbers of 8000 digits", {"long.smt2": (
         HEADER + f"(assert (> x (/ {LONG} {LONG[:4000]})))\n"
         f"(assert (< x (/ {LONG}1 {LONG[:4000]}0)))\n(check-sat)\n(get-value (x))\n").encode()},
