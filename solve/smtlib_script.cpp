@@ -1,6 +1,7 @@
 #include "solve/smtlib_script.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,7 +25,7 @@ struct Atom {
 struct Value {
     bool formula = false;
     LinearTerm term;
-    std::vector<Atom> atoms;
+    std::deque<Atom> atoms; // a deque: and joins its arguments' atoms onto the longest
 };
 
 Value falseFormula() {
@@ -476,7 +477,9 @@ void Runner::getUnsatCore() {
     for (const std::string& name : session->unsatCore()) {
         SExpr one;
         one.nodes.push_back(SExprNode{SExprKind::Symbol, name, 0, 0, {}});
-        text += (first ? "" : " ") + printSExpr(one, 0);
+        if (!first)
+            text += ' ';
+        text += printSExpr(one, 0);
         first = false;
     }
     answer(text + ")");
@@ -606,10 +609,22 @@ Value Runner::combine(const SExprNode& list, const SExprNode& head,
             if (!args[k].formula)
                 fail(child(list, k + 1), op + " needs formulas, not Real terms");
     };
+    // The longest list of atoms stays where it is and the others join it at either end, in
+    // order: nested conjunctions cost the number of their atoms, not its square.
     if (op == "and") {
         wantFormulas();
-        for (Value& a : args)
-            for (Atom& atom : a.atoms)
+        std::size_t longest = 0;
+        for (std::size_t k = 1; k < args.size(); ++k)
+            if (args[k].atoms.size() > args[longest].atoms.size())
+                longest = k;
+        if (args.empty())
+            return r;
+        r.atoms = std::move(args[longest].atoms);
+        for (std::size_t k = longest; k-- > 0;)
+            for (auto it = args[k].atoms.rbegin(); it != args[k].atoms.rend(); ++it)
+                r.atoms.push_front(std::move(*it));
+        for (std::size_t k = longest + 1; k < args.size(); ++k)
+            for (Atom& atom : args[k].atoms)
                 r.atoms.push_back(std::move(atom));
         return r;
     }
@@ -617,7 +632,7 @@ Value Runner::combine(const SExprNode& list, const SExprNode& head,
         if (args.size() != 1)
             fail(list, "not takes one argument");
         wantFormulas();
-        std::vector<Atom>& atoms = args[0].atoms;
+        std::deque<Atom>& atoms = args[0].atoms;
         if (atoms.empty())
             return falseFormula();
         if (atoms.size() > 1)

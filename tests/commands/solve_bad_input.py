@@ -17,6 +17,7 @@ from command_kit import Failures
 
 NESTING = 200000
 DEEP_TERM = "(assert (< " + "(+ " * NESTING + "x" + " 1)" * NESTING + " 0))\n"
+DEEP_AND = "(assert " + "(and (< x 1) " * NESTING + "true" + ")" * NESTING + ")\n"
 HEADER = "(declare-fun x () Real)\n(declare-fun y () Real)\n"
 # An 8000-digit numerator over a 4000-digit denominator, exact.
 LONG = "7" * 8000
@@ -104,6 +105,9 @@ CASES = [
     # Limits that are not faults: nesting and numbers of any size.
     (f"a term nested {NESTING} deep", {"deep.smt2": (HEADER + DEEP_TERM + "(check-sat)\n").encode()},
      ["{dir}/deep.smt2"], 0, "sat\n", "", None),
+    (f"a conjunction nested {NESTING} deep", {"and.smt2": (HEADER + DEEP_AND +
+                                                           "(check-sat)\n").encode()},
+     ["{dir}/and.smt2"], 0, "sat\n", "", None),
     (f"lists nested {NESTING} deep, never closed", {"open.smt2": b"(" * NESTING},
      ["{dir}/open.smt2"], 1,
      error(rf"open.smt2:1:{NESTING + 1}: the input ends inside the command that opens at 1:1"),
