@@ -160,7 +160,9 @@ def main():
                 pattern = pattern.replace("{dir}", re.escape(scratch))
                 f.expect(re.fullmatch(pattern, text, re.S) is not None, ctx,
                          f"{stream} {text[:300]!r} does not match {pattern!r}")
-            line = (got_out + got_err).strip().split("\n")[-1].replace(scratch + "/", "")
+            # The line shown: the first of standard error, else the last of standard output.
+            line = (got_err.split("\n")[0] if got_err.strip() else
+                    (got_out.strip().split("\n") or [""])[-1]).replace(scratch + "/", "")
             rows.append((name, p.returncode, line if len(line) < 110 else line[:107] + "..."))
     width = max(len(r[0]) for r in rows)
     for name, status, line in rows:
