@@ -349,7 +349,7 @@ def plot(args, summary, solvers):
               "glpsol-xcheck": "lw 2 pt 6 lc rgb '#e377c2'",
               "glpsol-float": "lw 1 dt 3 pt 1 lc rgb '#7f7f7f'"}
     for s in solvers:  # the rules' solvers: gnuplot's own colours
-        styles.setdefault(s, "lw 1 pt %d" % (3 + 2 * len(styles)))
+        styles.setdefault(s, "lw 1 pt %d lc %d" % (3 + 2 * len(styles), len(styles)))
     script = [
         "set terminal pngcairo size %d,520 font 'sans,10'" % (560 * len(blocks)),
         "set output '%s'" % os.path.join(out, "sweep.png"),
