@@ -1,67 +1,77 @@
 #!/usr/bin/env bash
-# Fuzzes the SMT-LIB 2 front end and the MPS reader with libFuzzer for a fixed time each:
+# Fuzzes one of the file readers with libFuzzer (Debian clang) for a fixed time, under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Not part of the test suite: it is run by
+# hand, and prints what it ran and what it found.
 #
-#     bash bench/fuzz.sh SECONDS [smtlib|mps ...]
+#   bench/fuzz.sh mps|smtlib [SECONDS]        (60 s unless given)
 #
-# Builds build/fuzz with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer),
-# seeds each target's corpus with the exports of lrabench-export (and the hand-written
-# scripts of tests/solve/scripts), then runs every target on one process and one thread for
-# SECONDS. The corpora grow in build/fuzz/corpus-TARGET (the seeds stay apart, in
-# build/fuzz/seeds-TARGET); a crash leaves its input in
-# build/fuzz/crash-TARGET-*. Not part of scripts/test.sh.
+# The seed corpus: the LPs of lrabench-export --format mps for a few parameter sets (block
+# prefixes too), and GLPK's example .mps files where glpk-utils is installed. The corpus
+# grows in build/fuzz/TARGET/corpus across runs; findings (crash-*, leak-*, timeout-*) land
+# in build/fuzz/TARGET/findings, and the status is 1 when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:?usage: bench/fuzz.sh SECONDS [smtlib|mps ...]}
-shift
-targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(smtlib mps)
+target=${1:?usage: bench/fuzz.sh mps|smtlib [SECONDS]}
+seconds=${2:-60}
+case "$target" in
+mps) sources=(bench/fuzz_mps.cpp reader/decimal.cpp reader/mps_reader.cpp) ;;
+smtlib)
+  # The whole front end: reader, mapping, both engines, certificates.
+  mapfile -t sources < <(git ls-files 'numbers/*.cpp' 'problem/*.cpp' 'simplex/*.cpp' \
+    'certify/*.cpp' 'hybrid/*.cpp' 'driver/*.cpp' 'reader/*.cpp' 'solve/*.cpp' |
+    grep -v '^driver/main.cpp$')
+  sources=(bench/fuzz_smtlib.cpp "${sources[@]}" -fopenmp)
+  ;;
+*)
+  echo "fuzz: unknown target $target (mps, smtlib)" >&2
+  exit 2
+  ;;
+esac
+out=build/fuzz/$target
+mkdir -p "$out/corpus" "$out/findings"
+# shellcheck disable=SC2046
+clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -I. "${sources[@]}" $(pkg-config --cflags --libs gmpxx gmp) -o "$out/fuzz_$target"
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DLRABENCH_FUZZ=ON -DLRABENCH_BUILD_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-  >/dev/null
-cmake --build build/fuzz --target lrabench-export "${targets[@]/#/lrabench-fuzz-}"
-
-# Seeds, written afresh each time: small problems of every shape, whole and block by block.
-seed() {
-  local target=$1 dir=build/fuzz/seeds-$1
-  rm -rf "$dir"
-  mkdir -p "$dir" "build/fuzz/corpus-$target"
-  local n=0
-  for args in "3 3 6 3 5" "2 0 3 2 4" "2 4 8 8 1" "2 5 4 1 2147483647" "1 6 10 5 100"; do
-    n=$((n + 1))
-    if [ "$target" = smtlib ]; then
-      build/fuzz/lrabench-export -o "$dir/set$n" $args >/dev/null
-    else
-      build/fuzz/lrabench-export --format mps -o "$dir/set$n" $args >/dev/null
-      build/fuzz/lrabench-export --format mps --block 1 -o "$dir/set$n/first" $args >/dev/null
-      for f in "$dir/set$n/first"/*; do mv "$f" "$dir/set$n/first-$(basename "$f")"; done
-      rmdir "$dir/set$n/first"
-    fi
-    for f in "$dir/set$n"/*; do
-      # An MPS seed's first byte picks the form: '0' (even) is free MPS.
-      if [ "$target" = mps ]; then
-        { printf '0'; cat "$f"; } > "$dir/set$n-$(basename "$f")"
-      else
-        cp "$f" "$dir/set$n-$(basename "$f")"
-      fi
+exporter=build/release/lrabench-export
+if [ -x "$exporter" ] && [ "$target" = smtlib ]; then
+  for params in "3 3 6 3 5" "2 0 3 2 4" "2 4 8 8 1" "2 5 4 1 2147483647" "1 6 10 5 100"; do
+    dir=$(mktemp -d)
+    # shellcheck disable=SC2086
+    "$exporter" -o "$dir" $params >/dev/null 2>&1 || true
+    for f in "$dir"/*.smt2; do
+      [ -e "$f" ] && cp "$f" "$out/corpus/export-${params// /_}-$(basename "$f")"
     done
-    rm -r "$dir/set$n"
+    rm -rf "$dir"
   done
-  if [ "$target" = smtlib ]; then
-    cp tests/solve/scripts/*.smt2 "$dir/"
-  fi
-}
+  cp tests/solve/scripts/*.smt2 "$out/corpus/"
+elif [ -x "$exporter" ]; then
+  for params in "2 3 6 3 5" "2 2 4 2 1" "1 4 8 4 2147483647" "1 0 3 1 10" "1 6 0 1 10"; do
+    for block in 1 2; do
+      dir=$(mktemp -d)
+      # shellcheck disable=SC2086
+      "$exporter" --format mps --block "$block" -o "$dir" $params >/dev/null 2>&1 || true
+      for f in "$dir"/*.mps; do
+        [ -e "$f" ] && cp "$f" "$out/corpus/export-${params// /_}-b$block-$(basename "$f")"
+      done
+      rm -rf "$dir"
+    done
+  done
+fi
+if [ "$target" = mps ] && [ -d /usr/share/doc/glpk-utils/examples ]; then
+  cp /usr/share/doc/glpk-utils/examples/*.mps "$out/corpus/" 2>/dev/null || true
+fi
 
-for target in "${targets[@]}"; do
-  seed "$target"
-  echo "== fuzz: $target for $seconds s, corpus $(ls build/fuzz/corpus-$target | wc -l) files," \
-    "seeds $(ls build/fuzz/seeds-$target | wc -l) files"
-  start=$(date +%s)
-  status=0
-  OMP_NUM_THREADS=1 build/fuzz/lrabench-fuzz-$target -max_total_time="$seconds" -timeout=20 \
-    -rss_limit_mb=4096 -max_len=8192 -print_final_stats=1 -dict=bench/fuzz_$target.dict \
-    -artifact_prefix=build/fuzz/crash-$target- build/fuzz/corpus-$target \
-    build/fuzz/seeds-$target || status=$?
-  echo "== fuzz: $target ran $(( $(date +%s) - start )) s, status $status"
-done
+echo "fuzz: $target for $seconds s from $(find "$out/corpus" -type f | wc -l) corpus files"
+status=0
+dict=()
+[ -f "bench/fuzz_$target.dict" ] && dict=(-dict="bench/fuzz_$target.dict")
+max_len=65536
+# Scripts decide what they declare: a long one asks for tableaux beyond the RSS limit.
+[ "$target" = smtlib ] && max_len=8192
+OMP_NUM_THREADS=1 "$out/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -max_len=$max_len -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$out/findings/" "$out/corpus" >"$out/last.log" 2>&1 || status=$?
+grep -E '^#[0-9]+ +DONE|^Done [0-9]+ runs|ERROR|SUMMARY' "$out/last.log" || tail -5 "$out/last.log"
+findings=$(find "$out/findings" -type f | wc -l)
+echo "fuzz: $findings findings in $out/findings; corpus now $(find "$out/corpus" -type f | wc -l) files"
+[ "$status" -eq 0 ] && [ "$findings" -eq 0 ]

@@ -1,31 +1,53 @@
-// libFuzzer target of the MPS reader: any bytes as a model, free or fixed by the first byte,
-// then decided with its certificate checked. A ReadError or a memory refusal is a proper
-// answer to bad input; anything else that escapes, a failed certificate (abort), or a
-// sanitizer report is a fault.
+// libFuzzer target of the MPS reader (bench/fuzz.sh builds and runs it). Every input is read
+// in all three forms; a read either throws ReadError, with a one-line message placed at a
+// line and column of the input, or gives a model that keeps the reader's promises: every
+// row's terms ascending by column, each column once, none zero, every index a column; every
+// row with a bound; integerColumns the count of integer columns. Anything else (a crash, a
+// sanitizer report, another exception) is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 
 #include "reader/mps_reader.h"
-#include "solve/mps_problem.h"
-#include "solve/session.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+void checkModel(const MpsModel& m) {
+    std::uint32_t integer = 0;
+    for (const MpsColumn& c : m.columns)
+        integer += c.integer;
+    check(integer == m.integerColumns);
+    check(m.negativeUpperColumns <= m.columns.size());
+    for (const MpsRow& r : m.rows) {
+        for (std::size_t k = 0; k < r.terms.size(); ++k) {
+            check(r.terms[k].first < m.columns.size());
+            check(sgn(r.terms[k].second) != 0);
+            check(k == 0 || r.terms[k - 1].first < r.terms[k].first);
+        }
+        check(r.lower || r.upper); // an N row is never kept
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
-        return 0;
-    const MpsForm form = (data[0] & 1) ? MpsForm::Fixed : MpsForm::Free;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-    try {
-        MpsModel model = readMps(in, "fuzz", form);
-        Session session(CheckMode::Hybrid, "fuzz");
-        assertMps(session, model);
-        bool result = session.check();
-        if (!session.certifyLast(result).empty())
-            std::abort();
-    } catch (const ReadError&) {
-    } catch (const MemoryRefusal&) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (MpsForm form : {MpsForm::Free, MpsForm::Fixed, MpsForm::Detect}) {
+        std::istringstream in(text);
+        try {
+            checkModel(readMps(in, "fuzz.mps", form));
+        } catch (const ReadError& e) {
+            check(e.line >= 1 && e.column >= 1 && !e.message.empty());
+            check(std::strchr(e.what(), '\n') == nullptr);
+        }
     }
     return 0;
 }

@@ -23,6 +23,15 @@ add_test(NAME validation.thread_invariance
   COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/thread_invariance.py
           --lrabench $<TARGET_FILE:lrabench>)
 
+# GLPK's example models against glpsol --exact and esolver, once the command that reads them
+# is built.
+if(TARGET lrabench-solve)
+  add_test(NAME validation.glpk_examples
+    COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/glpk_examples.py
+            --solve $<TARGET_FILE:lrabench-solve> --jobs 4 --max-entries 100000 --timeout 300)
+  set_tests_properties(validation.glpk_examples PROPERTIES TIMEOUT 1800 LABELS validation)
+endif()
+
 set_tests_properties(validation.differential validation.lp_differential
   validation.thread_invariance validation.rules
   PROPERTIES TIMEOUT 1200 LABELS validation)

@@ -1,0 +1,729 @@
+// The MPS reader: one pass over the lines, one section at a time. Every data line becomes the
+// six fields of the fixed form (type, then name, name, number, name, number), cut out by
+// column in fixed form and dealt out by count in free form, so that the sections read both
+// forms alike. Rows and columns are found by name through hash maps; a column's entries go
+// straight to the rows, which therefore stay ascending by column. A row's bounds are settled
+// at ENDATA, when its type, right-hand side and range are all known.
+#include "reader/mps_reader.h"
+
+#include <array>
+#include <limits>
+#include <streambuf>
+#include <string_view>
+#include <unordered_map>
+
+#include "reader/decimal.h"
+
+namespace {
+
+// One field of a data line: its text (empty when absent or blank) and the column it starts
+// at, or for an absent field the column where it was expected.
+struct Field {
+    std::string_view text;
+    std::uint64_t column = 1;
+    bool empty() const { return text.empty(); }
+};
+
+using Fields = std::array<Field, 6>;
+
+enum class Section { None, Name, Rows, Columns, Rhs, Ranges, Bounds, ObjSense, ObjName };
+
+// Where a row name leads: a constraint row of the model, or an N row.
+constexpr std::int64_t nRow = -1;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string quoted(std::string_view s) {
+    std::string q(1, '\'');
+    q += s;
+    q += '\'';
+    return q;
+}
+
+// The name of a bound type as written, if it is one.
+enum class BoundType { UP, LO, FX, FR, MI, PL, BV, LI, UI };
+
+bool boundType(std::string_view s, BoundType& type) {
+    static const std::pair<const char*, BoundType> table[] = {
+        {"UP", BoundType::UP}, {"LO", BoundType::LO}, {"FX", BoundType::FX},
+        {"FR", BoundType::FR}, {"MI", BoundType::MI}, {"PL", BoundType::PL},
+        {"BV", BoundType::BV}, {"LI", BoundType::LI}, {"UI", BoundType::UI}};
+    for (const auto& [name, t] : table)
+        if (s == name) {
+            type = t;
+            return true;
+        }
+    return false;
+}
+
+bool takesValue(BoundType t) {
+    return t == BoundType::UP || t == BoundType::LO || t == BoundType::FX || t == BoundType::LI ||
+           t == BoundType::UI;
+}
+
+// +-Inf or +-Infinity, any case: the sign, or 0 for anything else.
+int infinity(std::string_view s) {
+    int sign = 1;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        sign = s[0] == '-' ? -1 : 1;
+        s.remove_prefix(1);
+    }
+    std::string lower;
+    for (char c : s)
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower == "inf" || lower == "infinity" ? sign : 0;
+}
+
+class Reader {
+  public:
+    Reader(std::istream& in, const std::string& fileName, MpsForm form)
+        : in_(in), file_(fileName), fixed_(form == MpsForm::Fixed) {}
+
+    MpsModel read() {
+        bool sawAnything = false;
+        while (nextLine()) {
+            if (line_.empty() || line_[0] == '*')
+                continue;
+            std::size_t first = 0;
+            while (first < line_.size() && isBlank(line_[first]))
+                ++first;
+            if (first == line_.size())
+                continue;
+            sawAnything = true;
+            if (first == 0) {
+                if (header())
+                    return finish();
+                continue;
+            }
+            dataLine();
+        }
+        if (!sawAnything)
+            fail(lineNo_ == 0 ? 1 : lineNo_, 1, "empty input: no MPS section");
+        // The place just after the last byte of the input.
+        if (endedWithNewline_)
+            fail(lineNo_ + 1, 1, "the input ends without ENDATA");
+        fail(lineNo_, lastLength_ + 1, "the input ends without ENDATA");
+    }
+
+  private:
+    [[noreturn]] void fail(std::uint64_t line, std::uint64_t column, std::string message) const {
+        throw ReadError(file_, line, column, std::move(message));
+    }
+    [[noreturn]] void fail(const Field& f, std::string message) const {
+        fail(lineNo_, f.column, std::move(message));
+    }
+
+    // Reads the next line into line_ (its end of line and a CR before it dropped) and checks
+    // its bytes; false at the end of the input.
+    bool nextLine() {
+        if (!std::getline(in_, line_))
+            return false;
+        ++lineNo_;
+        endedWithNewline_ = !in_.eof();
+        if (!line_.empty() && line_.back() == '\r')
+            line_.pop_back();
+        lastLength_ = line_.size();
+        for (std::size_t i = 0; i < line_.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(line_[i]);
+            if ((c < 0x20 && c != '\t') || c >= 0x7f) {
+                static const char hex[] = "0123456789abcdef";
+                fail(lineNo_, i + 1,
+                     std::string("byte 0x") + hex[c >> 4] + hex[c & 15] + " is not text");
+            }
+            if (c == '\t' && fixed_)
+                fail(lineNo_, i + 1, "a tab in fixed-form MPS, whose fields go by column");
+        }
+        return true;
+    }
+
+    // The words of line_ from position `from` on, split by blanks.
+    std::vector<Field> words(std::size_t from = 0) const {
+        std::vector<Field> out;
+        std::size_t i = from;
+        while (true) {
+            while (i < line_.size() && isBlank(line_[i]))
+                ++i;
+            if (i == line_.size())
+                return out;
+            const std::size_t start = i;
+            while (i < line_.size() && !isBlank(line_[i]))
+                ++i;
+            out.push_back({std::string_view(line_).substr(start, i - start), start + 1});
+        }
+    }
+
+    std::uint64_t endColumn() const { return line_.size() + 1; }
+
+    // A section line; true at ENDATA.
+    bool header() {
+        const std::vector<Field> w = words();
+        const std::string_view word = w[0].text;
+        static const std::pair<const char*, Section> order[] = {
+            {"NAME", Section::Name},         {"ROWS", Section::Rows},
+            {"COLUMNS", Section::Columns},   {"RHS", Section::Rhs},
+            {"RANGES", Section::Ranges},     {"BOUNDS", Section::Bounds},
+            {"OBJSENSE", Section::ObjSense}, {"OBJSENS", Section::ObjSense},
+            {"OBJNAME", Section::ObjName}};
+        if (word == "ENDATA") {
+            if (w.size() > 1)
+                fail(w[1], "unexpected text after ENDATA");
+            return true;
+        }
+        Section next = Section::None;
+        for (const auto& [name, s] : order)
+            if (word == name)
+                next = s;
+        if (next == Section::None) {
+            static const char* const unsupported[] = {
+                "QUADOBJ", "QMATRIX",    "QSECTION", "QCMATRIX", "CSECTION",
+                "SOS",     "INDICATORS", "SETS",     "SOS1",     "SOS2"};
+            for (const char* name : unsupported)
+                if (word == name)
+                    fail(w[0], "section " + std::string(word) +
+                                   " is not supported: only linear constraints are read");
+            fail(w[0], "unknown section " + quoted(word));
+        }
+
+        // NAME first if at all, ROWS before COLUMNS, COLUMNS before RHS, RANGES and BOUNDS.
+        auto once = [&](bool& seen) {
+            if (seen)
+                fail(w[0], "a second " + std::string(word) + " section");
+            seen = true;
+        };
+        switch (next) {
+        case Section::Name:
+            if (seenRows_ || seenName_)
+                fail(w[0], seenName_ ? "a second NAME section" : "NAME after ROWS");
+            seenName_ = true;
+            if (w.size() > 1)
+                model_.name = std::string(line_.substr(w[1].column - 1));
+            while (!model_.name.empty() && isBlank(model_.name.back()))
+                model_.name.pop_back();
+            section_ = Section::None;
+            return false;
+        case Section::Rows:
+            once(seenRows_);
+            break;
+        case Section::Columns:
+            if (!seenRows_)
+                fail(w[0], "COLUMNS before ROWS");
+            once(seenColumns_);
+            break;
+        case Section::Rhs:
+        case Section::Ranges:
+        case Section::Bounds:
+            if (!seenColumns_)
+                fail(w[0], std::string(word) + " before COLUMNS");
+            once(next == Section::Rhs      ? seenRhs_
+                 : next == Section::Ranges ? seenRanges_
+                                           : seenBounds_);
+            break;
+        default:
+            break;
+        }
+        endColumnRun();
+        section_ = next;
+        // OBJSENSE may name the sense on its own line; no other section takes text there.
+        const std::size_t allowed = next == Section::ObjSense || next == Section::ObjName ? 2 : 1;
+        if (w.size() > allowed)
+            fail(w[allowed], "unexpected text after " + std::string(word));
+        return false;
+    }
+
+    void dataLine() {
+        if (section_ == Section::None)
+            fail(lineNo_, 1,
+                 seenName_ || seenRows_ ? "a data line outside any section"
+                                        : "a data line before any section");
+        if (section_ == Section::ObjSense || section_ == Section::ObjName)
+            return objectiveLine();
+        const Fields f = fixed_ ? fixedFields() : freeFields();
+        switch (section_) {
+        case Section::Rows:
+            return rowLine(f);
+        case Section::Columns:
+            return columnLine(f);
+        case Section::Rhs:
+        case Section::Ranges:
+            return rhsLine(f, section_ == Section::Rhs);
+        case Section::Bounds:
+            return boundLine(f);
+        default:
+            return;
+        }
+    }
+
+    // The six fields of fixed form, by column; anything between them is an error. A '$' at
+    // the start of the third or fifth field (column 15 or 40) begins a comment.
+    Fields fixedFields() const {
+        static const std::uint64_t start[] = {2, 5, 15, 25, 40, 50};
+        static const std::uint64_t end[] = {3, 12, 22, 36, 47, 61};
+        std::size_t size = line_.size();
+        if (size >= 15 && line_[14] == '$')
+            size = 14;
+        else if (size >= 40 && line_[39] == '$')
+            size = 39;
+        Fields f;
+        std::size_t field = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint64_t column = i + 1;
+            while (field < 6 && column > end[field])
+                ++field;
+            if (line_[i] != ' ' && (field == 6 || column < start[field]))
+                fail(lineNo_, column,
+                     "text outside the fields of fixed-form MPS (columns 2-3, 5-12, 15-22, "
+                     "25-36, 40-47, 50-61)");
+        }
+        for (std::size_t k = 0; k < 6; ++k) {
+            std::size_t a = start[k] - 1;
+            std::size_t b = std::min<std::size_t>(end[k], size);
+            if (a >= b) {
+                f[k].column = start[k];
+                continue;
+            }
+            while (a < b && line_[a] == ' ')
+                ++a;
+            while (b > a && line_[b - 1] == ' ')
+                --b;
+            f[k].column = a < b ? a + 1 : start[k];
+            f[k].text = std::string_view(line_).substr(a, b - a);
+        }
+        return f;
+    }
+
+    // The words of a free-form line dealt to the fields of fixed form, by the section and the
+    // number of words. An absent field is placed just past the end of the line.
+    Fields freeFields() const {
+        std::vector<Field> w = words();
+        Fields f;
+        for (Field& x : f)
+            x.column = endColumn();
+        auto deal = [&](std::size_t firstField, std::size_t firstWord) {
+            for (std::size_t k = firstWord, field = firstField; k < w.size(); ++k, ++field) {
+                if (field >= 6)
+                    fail(w[k], "an extra field");
+                f[field] = w[k];
+            }
+        };
+        switch (section_) {
+        case Section::Rows:
+            if (w.size() > 2)
+                fail(w[2], "an extra field: a ROWS line is a type and a name");
+            deal(0, 0);
+            break;
+        case Section::Columns:
+            // name 'MARKER' 'INTORG' puts the keyword where fixed form has it, field 5.
+            if (w.size() == 3 && w[1].text == "'MARKER'") {
+                f[1] = w[0];
+                f[2] = w[1];
+                f[4] = w[2];
+            } else {
+                deal(1, 0);
+            }
+            break;
+        case Section::Rhs:
+        case Section::Ranges:
+            // [set] row value [row value]: an odd count of words holds the set name.
+            deal(w.size() % 2 == 1 ? 1 : 2, 0);
+            break;
+        case Section::Bounds: {
+            // type [set] column [value]; FR, MI, PL and BV take no value.
+            f[0] = w[0];
+            BoundType t;
+            const bool known = boundType(w[0].text, t);
+            const std::size_t withoutSet = known && !takesValue(t) ? 2 : 3;
+            if (w.size() >= withoutSet + 1) {
+                deal(0, 0);
+            } else {
+                f[1].column = w.size() > 1 ? w[1].column : endColumn();
+                for (std::size_t k = 1; k < w.size(); ++k)
+                    f[k + 1] = w[k];
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return f;
+    }
+
+    void mustBeEmpty(const Fields& f, std::size_t from, const char* what) const {
+        for (std::size_t k = from; k < 6; ++k)
+            if (!f[k].empty())
+                fail(f[k], std::string("an extra field: ") + what);
+    }
+
+    Rational number(const Field& f, const char* what) const {
+        if (f.empty())
+            fail(f, std::string("missing ") + what);
+        Rational value;
+        switch (parseDecimal(f.text, value)) {
+        case DecimalStatus::Ok:
+            return value;
+        case DecimalStatus::ExponentTooLarge:
+            fail(f, "the exponent of " + quoted(f.text) + " is beyond +-" +
+                        std::to_string(maxDecimalExponent));
+        case DecimalStatus::NotANumber:
+            break;
+        }
+        fail(f, "bad number " + quoted(f.text));
+    }
+
+    // ROWS: type name.
+    void rowLine(const Fields& f) {
+        if (f[0].empty())
+            fail(f[0], "missing row type");
+        const std::string_view type = f[0].text;
+        if (type != "N" && type != "E" && type != "L" && type != "G")
+            fail(f[0], "unknown row type " + quoted(type) + " (N, E, L or G)");
+        if (f[1].empty())
+            fail(f[1], "missing row name");
+        mustBeEmpty(f, 2, "a ROWS line is a type and a name");
+        const std::string name(f[1].text);
+        std::int64_t index = nRow;
+        if (type != "N") {
+            index = static_cast<std::int64_t>(model_.rows.size());
+            if (model_.rows.size() >= std::numeric_limits<std::uint32_t>::max())
+                fail(f[1], "too many rows");
+        }
+        if (!rows_.emplace(name, index).second)
+            fail(f[1], "row " + quoted(name) + " is defined twice");
+        if (index != nRow) {
+            model_.rows.push_back({name, {}, {}, {}});
+            rowType_.push_back(type[0]);
+            lastColumn_.push_back(noColumn);
+        }
+    }
+
+    std::int64_t findRow(const Field& f) const {
+        const auto it = rows_.find(std::string(f.text));
+        if (it == rows_.end())
+            fail(f, "row " + quoted(f.text) + " is not in ROWS");
+        return it->second;
+    }
+
+    std::uint32_t findColumn(const Field& f) const {
+        const auto it = columns_.find(std::string(f.text));
+        if (it == columns_.end())
+            fail(f, "column " + quoted(f.text) + " is not in COLUMNS");
+        return it->second;
+    }
+
+    // COLUMNS: column row value [row value], or name 'MARKER' 'INTORG' / 'INTEND'.
+    void columnLine(const Fields& f) {
+        if (!f[0].empty())
+            fail(f[0], "text in the type field of a COLUMNS line");
+        if (f[2].text == "'MARKER'") {
+            if (f[1].empty())
+                fail(f[1], "missing marker name");
+            if (f[4].text == "'INTORG'") {
+                if (integerRun_)
+                    fail(f[4], "'INTORG' inside an integer section");
+                integerRun_ = true;
+            } else if (f[4].text == "'INTEND'") {
+                if (!integerRun_)
+                    fail(f[4], "'INTEND' without 'INTORG'");
+                integerRun_ = false;
+            } else {
+                fail(f[4], f[4].empty() ? "missing marker keyword 'INTORG' or 'INTEND'"
+                                        : "unknown marker keyword " + std::string(f[4].text) +
+                                              " ('INTORG' or 'INTEND')");
+            }
+            if (!f[3].empty())
+                fail(f[3], "an extra field in a marker line");
+            if (!f[5].empty())
+                fail(f[5], "an extra field in a marker line");
+            return;
+        }
+
+        // The column: a new one, or the one of the line before (a blank name in fixed form).
+        if (f[1].empty()) {
+            if (!fixed_ || !inColumn_)
+                fail(f[1], "missing column name");
+        } else if (!inColumn_ || f[1].text != model_.columns[current_].name) {
+            const std::string name(f[1].text);
+            if (model_.columns.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
+                fail(f[1], "too many columns");
+            const auto [it, added] =
+                columns_.emplace(name, static_cast<std::uint32_t>(model_.columns.size()));
+            if (!added)
+                fail(f[1], "column " + quoted(name) +
+                               " again after other columns: its entries must be together");
+            current_ = it->second;
+            inColumn_ = true;
+            MpsColumn column;
+            column.name = name;
+            column.lower = Rational(0);
+            column.integer = integerRun_;
+            model_.columns.push_back(std::move(column));
+        }
+        if (f[2].empty())
+            fail(f[2], "missing row name");
+        coefficient(f[2], f[3]);
+        if (!f[4].empty() || !f[5].empty()) {
+            if (f[4].empty())
+                fail(f[4], "missing row name");
+            coefficient(f[4], f[5]);
+        }
+    }
+
+    void coefficient(const Field& rowField, const Field& valueField) {
+        const std::int64_t r = findRow(rowField);
+        const Rational value = number(valueField, "value");
+        if (r == nRow)
+            return;
+        if (lastColumn_[r] == current_)
+            fail(rowField, "row " + quoted(rowField.text) + " given twice in column " +
+                               quoted(model_.columns[current_].name));
+        lastColumn_[r] = current_;
+        if (sgn(value) != 0)
+            model_.rows[r].terms.emplace_back(current_, value);
+    }
+
+    void endColumnRun() { inColumn_ = false; }
+
+    // The set name of an RHS, RANGES or BOUNDS line: the first one named is the section's
+    // set, an absent one stands for it, and any other is refused.
+    void checkSet(const Field& f, std::string& set, bool& named, const char* section) {
+        if (f.empty())
+            return;
+        if (!named) {
+            set = std::string(f.text);
+            named = true;
+        } else if (f.text != set) {
+            fail(f, "a second " + std::string(section) + " set " + quoted(f.text) +
+                        " (only one is read; the first is " + quoted(set) + ")");
+        }
+    }
+
+    // RHS and RANGES: [set] row value [row value].
+    void rhsLine(const Fields& f, bool rhs) {
+        const char* section = rhs ? "RHS" : "RANGES";
+        if (!f[0].empty())
+            fail(f[0], std::string("text in the type field of a ") + section + " line");
+        checkSet(f[1], rhs ? rhsSet_ : rangeSet_, rhs ? rhsNamed_ : rangeNamed_, section);
+        if (f[2].empty())
+            fail(f[2], "missing row name");
+        rhsEntry(f[2], f[3], rhs);
+        if (!f[4].empty() || !f[5].empty()) {
+            if (f[4].empty())
+                fail(f[4], "missing row name");
+            rhsEntry(f[4], f[5], rhs);
+        }
+    }
+
+    void rhsEntry(const Field& rowField, const Field& valueField, bool rhs) {
+        const std::int64_t r = findRow(rowField);
+        const Rational value = number(valueField, "value");
+        if (r == nRow)
+            return;
+        if (rhs_.empty()) {
+            rhs_.assign(model_.rows.size(), Rational(0));
+            range_.resize(model_.rows.size());
+            rhsGiven_.assign(model_.rows.size(), false);
+        }
+        if (rhs) {
+            if (rhsGiven_[r])
+                fail(rowField, "a second RHS for row " + quoted(rowField.text));
+            rhsGiven_[r] = true;
+            rhs_[r] = value;
+        } else {
+            if (range_[r])
+                fail(rowField, "a second range for row " + quoted(rowField.text));
+            range_[r] = value;
+        }
+    }
+
+    // BOUNDS: type [set] column [value].
+    void boundLine(const Fields& f) {
+        if (f[0].empty())
+            fail(f[0], "missing bound type");
+        BoundType type;
+        if (!boundType(f[0].text, type))
+            fail(f[0], "unknown bound type " + quoted(f[0].text) +
+                           " (UP, LO, FX, FR, MI, PL, BV, LI or UI)");
+        checkSet(f[1], boundSet_, boundNamed_, "BOUNDS");
+        if (f[2].empty())
+            fail(f[2], "missing column name");
+        mustBeEmpty(f, 4, "a BOUNDS line is a type, a set, a column and a value");
+        const std::uint32_t j = findColumn(f[2]);
+        if (lowerGiven_.empty()) {
+            lowerGiven_.assign(model_.columns.size(), false);
+            lowerDropped_.assign(model_.columns.size(), false);
+        }
+        MpsColumn& column = model_.columns[j];
+
+        // UP and LO may be infinite; other values must be numbers. A value given to a type
+        // that takes none is checked, then ignored.
+        if (!takesValue(type)) {
+            if (!f[3].empty())
+                number(f[3], "value");
+        } else if (f[3].empty()) {
+            fail(f[3], "missing value of the " + std::string(f[0].text) + " bound");
+        }
+        const int inf = takesValue(type) ? infinity(f[3].text) : 0;
+        if (inf != 0 && type != BoundType::UP && type != BoundType::LO)
+            fail(f[3], "an infinite " + std::string(f[0].text) + " bound");
+        if ((type == BoundType::UP && inf < 0) || (type == BoundType::LO && inf > 0))
+            fail(f[3], "a " + std::string(f[0].text) + " bound of " + quoted(f[3].text));
+        std::optional<Rational> value;
+        if (takesValue(type) && inf == 0)
+            value = number(f[3], "value");
+
+        auto setLower = [&](std::optional<Rational> v) {
+            column.lower = std::move(v);
+            lowerGiven_[j] = true;
+            lowerDropped_[j] = false;
+        };
+        switch (type) {
+        case BoundType::UI:
+            column.integer = true;
+            [[fallthrough]];
+        case BoundType::UP:
+            // A negative upper bound on a column whose lower bound is still the default 0
+            // drops that 0.
+            if (value && sgn(*value) < 0 && !lowerGiven_[j]) {
+                column.lower.reset();
+                lowerDropped_[j] = true;
+            }
+            column.upper = value;
+            break;
+        case BoundType::LI:
+            column.integer = true;
+            [[fallthrough]];
+        case BoundType::LO:
+            setLower(value);
+            break;
+        case BoundType::FX:
+            setLower(value);
+            column.upper = value;
+            break;
+        case BoundType::FR:
+            setLower(std::nullopt);
+            column.upper.reset();
+            break;
+        case BoundType::MI:
+            setLower(std::nullopt);
+            break;
+        case BoundType::PL:
+            column.upper.reset();
+            break;
+        case BoundType::BV:
+            setLower(Rational(0));
+            column.upper = Rational(1);
+            column.integer = true;
+            break;
+        }
+    }
+
+    // OBJSENSE and OBJNAME: one word a line, which the reader does not use.
+    void objectiveLine() {
+        const std::vector<Field> w = words();
+        if (w.size() > 1)
+            fail(w[1], "an extra field");
+    }
+
+    // ENDATA: every row's bounds from its type, right-hand side b and range R.
+    MpsModel finish() {
+        for (std::size_t r = 0; r < model_.rows.size(); ++r) {
+            MpsRow& row = model_.rows[r];
+            const Rational b = rhs_.empty() ? Rational(0) : rhs_[r];
+            const std::optional<Rational> range =
+                range_.empty() ? std::nullopt : std::move(range_[r]);
+            switch (rowType_[r]) {
+            case 'E':
+                row.lower = b;
+                row.upper = b;
+                if (range && sgn(*range) > 0)
+                    row.upper = b + *range;
+                else if (range && sgn(*range) < 0)
+                    row.lower = b + *range;
+                break;
+            case 'L':
+                row.upper = b;
+                if (range)
+                    row.lower = b - abs(*range);
+                break;
+            default: // G
+                row.lower = b;
+                if (range)
+                    row.upper = b + abs(*range);
+                break;
+            }
+        }
+        for (std::size_t j = 0; j < model_.columns.size(); ++j) {
+            if (model_.columns[j].integer)
+                ++model_.integerColumns;
+            if (!lowerDropped_.empty() && lowerDropped_[j])
+                ++model_.negativeUpperColumns;
+        }
+        return std::move(model_);
+    }
+
+    static constexpr std::uint32_t noColumn = std::numeric_limits<std::uint32_t>::max();
+
+    std::istream& in_;
+    const std::string& file_;
+    const bool fixed_;
+    std::string line_;
+    std::uint64_t lineNo_ = 0;
+    bool endedWithNewline_ = false; // the last line read ended with a line end
+    std::size_t lastLength_ = 0;    // and had this many bytes before it
+
+    Section section_ = Section::None;
+    bool seenName_ = false, seenRows_ = false, seenColumns_ = false;
+    bool seenRhs_ = false, seenRanges_ = false, seenBounds_ = false;
+
+    MpsModel model_;
+    std::unordered_map<std::string, std::int64_t> rows_;     // name -> row index, or nRow
+    std::unordered_map<std::string, std::uint32_t> columns_; // name -> column index
+    std::vector<char> rowType_;                              // E, L or G, by row
+    std::vector<std::uint32_t> lastColumn_;                  // last column with an entry
+    std::uint32_t current_ = 0;                              // the column being read
+    bool inColumn_ = false;                                  // current_ is set
+    bool integerRun_ = false;                                // between INTORG and INTEND
+
+    // RHS, RANGES and BOUNDS, sized to the rows or columns when their section starts.
+    std::vector<Rational> rhs_;
+    std::vector<std::optional<Rational>> range_;
+    std::vector<bool> rhsGiven_;
+    std::vector<bool> lowerGiven_;   // BOUNDS set the lower bound
+    std::vector<bool> lowerDropped_; // a negative UP dropped it, and nothing set it since
+    std::string rhsSet_, rangeSet_, boundSet_;
+    bool rhsNamed_ = false, rangeNamed_ = false, boundNamed_ = false;
+};
+
+// A read-only stream buffer over text held elsewhere.
+struct TextBuffer : std::streambuf {
+    explicit TextBuffer(std::string& text) {
+        setg(text.data(), text.data(), text.data() + text.size());
+    }
+};
+
+MpsModel readForm(std::string& text, const std::string& fileName, MpsForm form) {
+    TextBuffer buffer(text);
+    std::istream in(&buffer);
+    return Reader(in, fileName, form).read();
+}
+
+} // namespace
+
+MpsModel readMps(std::istream& in, const std::string& fileName, MpsForm form) {
+    if (form != MpsForm::Detect)
+        return Reader(in, fileName, form).read();
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        return readForm(text, fileName, MpsForm::Free);
+    } catch (const ReadError& freeError) {
+        try {
+            return readForm(text, fileName, MpsForm::Fixed);
+        } catch (const ReadError& fixedError) {
+            const bool fixedFurther =
+                fixedError.line > freeError.line ||
+                (fixedError.line == freeError.line && fixedError.column > freeError.column);
+            if (fixedFurther)
+                throw;
+            throw freeError;
+        }
+    }
+}
