@@ -107,26 +107,10 @@ bool parseParams(const char* const texts[5], BenchParams& params, const std::str
     // Only a run that will happen needs memory.
     if (params.runs == 0)
         return true;
-    const double need = peakBytes(params.numVars, params.numConstraints, params.range);
-    const MemoryLimit limit = memoryLimit();
-    if (limit.bytes > 0 && need > limit.bytes) {
-        const double gib = 1024.0 * 1024.0 * 1024.0;
-        const double floor = estimatedBytes(params.numVars, params.numConstraints);
-        const double residues = residueBytes(params.numVars, params.numConstraints, params.range);
-        std::ostringstream line;
-        line.precision(3);
-        line << program << ": a problem of " << params.numVars << " variables and "
-             << params.numConstraints << " constraints needs up to about " << need / gib
-             << " GiB of memory, but only " << limit.bytes / gib
-             << " GiB is free (limit: " << limit.reason << "); the estimate is ";
-        if (need > floor)
-            line << peakGrowth << " times the " << floor / gib
-                 << " GiB its tableaux take as built, as solving lengthens the numbers, and "
-                 << residues / gib << " GiB of residues for the exact pivots";
-        else
-            line << "what its tableaux take as built, since without variables or constraints "
-                    "nothing pivots";
-        err << line.str() << std::endl;
+    const std::string refusal =
+        memoryRefusal(program, params.numVars, params.numConstraints, params.range);
+    if (!refusal.empty()) {
+        err << refusal << std::endl;
         return false;
     }
     return true;
@@ -159,4 +143,28 @@ double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32
     return numVars > 0 && numConstraints > 0
                ? peakGrowth * floor + residueBytes(numVars, numConstraints, range)
                : floor;
+}
+
+std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
+                          std::uint32_t numConstraints, std::int32_t range) {
+    const double need = peakBytes(numVars, numConstraints, range);
+    const MemoryLimit limit = memoryLimit();
+    if (limit.bytes <= 0 || need <= limit.bytes)
+        return "";
+    const double gib = 1024.0 * 1024.0 * 1024.0;
+    const double floor = estimatedBytes(numVars, numConstraints);
+    const double residues = residueBytes(numVars, numConstraints, range);
+    std::ostringstream line;
+    line.precision(3);
+    line << program << ": a problem of " << numVars << " variables and " << numConstraints
+         << " constraints needs up to about " << need / gib << " GiB of memory, but only "
+         << limit.bytes / gib << " GiB is free (limit: " << limit.reason << "); the estimate is ";
+    if (need > floor)
+        line << peakGrowth << " times the " << floor / gib
+             << " GiB its tableaux take as built, as solving lengthens the numbers, and "
+             << residues / gib << " GiB of residues for the exact pivots";
+    else
+        line << "what its tableaux take as built, since without variables or constraints "
+                "nothing pivots";
+    return line.str();
 }

@@ -39,3 +39,9 @@ double residueBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::in
 // floor itself when no pivot can happen (no variables or no constraints). A run is refused
 // when it exceeds memoryLimit().
 double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
+
+// The line that refuses a problem of numVars variables and numConstraints constraints (each
+// with its slack) and coefficients below range in size whose peakBytes exceeds memoryLimit(),
+// prefixed by program; empty when the problem fits or no limit could be read.
+std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
+                          std::uint32_t numConstraints, std::int32_t range);

@@ -17,8 +17,52 @@ Model extractModel(const ExactSimplex& engine, const Problem& problem, std::uint
 // expression has the epsilon value lhs[k]; 1 when no constraint limits it.
 Rational chooseEpsilon(const Problem& problem, std::uint32_t asserted,
                        const std::vector<EpsValue<Rational>>& lhs);
+// The same over constraints 0 .. count-1 given apart: constraint k is lhs[k] < bound(k) when
+// strict(k), else lhs[k] <= bound(k).
+template <class Bound, class Strict>
+Rational chooseEpsilon(const std::vector<EpsValue<Rational>>& lhs, std::uint32_t count, Bound bound,
+                       Strict strict);
+
+// One bound that a conflict uses: the lower or upper bound of an engine variable, weighted.
+struct BoundUse {
+    std::uint32_t variable; // the engine's variable
+    bool upper;             // its upper bound (x <= u), else its lower bound (-x <= -l)
+    Rational multiplier;    // positive
+};
+
+// After a false answer of an engine whose variables may have bounds on either side: the
+// bounds of the conflict row, the row of the smallest basic variable outside one of its
+// bounds with no nonbasic variable able to move it back, in ascending variable order. Each
+// bound read as the constraint x <= u or -x <= -l, the weighted sum cancels every variable
+// and leaves 0 < 0 or 0 <= negative in the order of epsilon numbers. Empty when the engine
+// holds no such row.
+std::vector<BoundUse> extractBoundConflict(const ExactSimplex& engine);
 
 // After a false answer: the multipliers of the conflict row, the row of the smallest basic
 // slack that lies above its upper bound with no nonbasic variable able to bring it down.
 // Empty when the engine holds no such row.
 FarkasCertificate extractFarkas(const ExactSimplex& engine, std::uint32_t firstSlack);
+
+// For constraint k with expression value (R, E): when E <= 0 and (R, E) meets the bound in
+// the order of epsilon numbers, every e > 0 does. When E > 0 and R < c, exactly e <= (c - R) / E
+// does (e < for a strict constraint): halving e from 1 until it holds finds the largest power
+// of two, and halving never undoes an earlier constraint. Any other (R, E) breaks the
+// constraint for every e; e is left as it is, and the check of the model reports it.
+template <class Bound, class Strict>
+Rational chooseEpsilon(const std::vector<EpsValue<Rational>>& lhs, std::uint32_t count, Bound bound,
+                       Strict strict) {
+    Rational e = 1;
+    Rational v;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const Rational& c = bound(k);
+        if (sgn(lhs[k].eps) <= 0 || !(lhs[k].real < c))
+            continue;
+        for (;;) {
+            v = lhs[k].real + lhs[k].eps * e;
+            if (strict(k) ? v < c : v <= c)
+                break;
+            e /= 2;
+        }
+    }
+    return e;
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 std::string varName(std::uint32_t i) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
@@ -34,6 +35,9 @@ Problem generate(std::uint32_t numVars, std::uint32_t numConstraints, std::uint3
                  std::int32_t range) {
     return Problem(numVars, numConstraints, numBlocks, range);
 }
+
+Problem::Problem(std::vector<std::string> allNames, std::uint32_t nVars)
+    : names(std::move(allNames)), numVars(nVars) {}
 
 Problem::Problem(std::uint32_t nVars, std::uint32_t m, std::uint32_t numBlocks, std::int32_t range)
     : numVars(nVars) {

@@ -37,6 +37,9 @@ struct Problem {
     std::vector<std::uint32_t> blockSizes; // constraints per block, adding up to the total
     std::uint32_t numVars;                 // problem variables, slacks not counted
 
+    // A problem read from elsewhere: numVars problem variables and, after them in names, one
+    // name per constraint; the caller adds the constraints over &names and the block sizes.
+    Problem(std::vector<std::string> allNames, std::uint32_t numVars);
     Problem(const Problem&) = delete;
     Problem& operator=(const Problem&) = delete;
 

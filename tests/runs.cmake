@@ -314,3 +314,13 @@ fault(number_of_131071_digits none 2
 
 # --- The examples of every Markdown page print what the page shows ---------------------------
 lrabench_case(run.readme_examples readme ARGS ${PROJECT_SOURCE_DIR})
+
+# --- lrabench-solve: the table of bad input, each case with its status and its one line ---
+add_test(NAME input.solve_bad_input
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_bad_input.py
+          ${PROJECT_BINARY_DIR})
+set_tests_properties(input.solve_bad_input PROPERTIES TIMEOUT 300 LABELS commands)
+add_test(NAME input.solve_pipe
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_pipe.py
+          ${PROJECT_BINARY_DIR})
+set_tests_properties(input.solve_pipe PROPERTIES TIMEOUT 300 LABELS commands)

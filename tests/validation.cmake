@@ -39,4 +39,25 @@ set_tests_properties(validation.certify PROPERTIES TIMEOUT 600 LABELS validation
   ENVIRONMENT OMP_NUM_THREADS=1)
 # The longest test of the suite starts first, so the others run beside it.
 set_tests_properties(validation.thread_invariance PROPERTIES COST 1000)
+
+# lrabench-solve: the exported scripts (and, with the MPS reader, LPs) read back, and scripts
+# of every construct against z3 and cvc5.
+add_test(NAME validation.solve_round_trip
+  COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/solve_round_trip.py
+          --lrabench $<TARGET_FILE:lrabench> --export $<TARGET_FILE:lrabench-export>
+          --solve $<TARGET_FILE:lrabench-solve> --mps)
+add_test(NAME validation.solve_differential
+  COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/solve_differential.py
+          --solve $<TARGET_FILE:lrabench-solve>)
+set_tests_properties(validation.solve_round_trip validation.solve_differential
+  PROPERTIES TIMEOUT 600 LABELS validation)
+# The GLPK examples are about answers, not memory safety: the sanitizer builds, many times
+# slower on the larger models, leave them out. A model no solver answers in 60 s is counted,
+# not compared.
+if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+  add_test(NAME validation.solve_glpk_examples
+    COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/solve_glpk_examples.py
+            --solve $<TARGET_FILE:lrabench-solve> --timeout 60)
+  set_tests_properties(validation.solve_glpk_examples PROPERTIES TIMEOUT 1200 LABELS validation)
+endif()
 set_tests_properties(validation.rules PROPERTIES COST 900)

@@ -1,0 +1,419 @@
+#include "solve/session.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+#include "certify/checker.h"
+#include "driver/parameters.h"
+#include "hybrid/stats.h"
+
+namespace {
+
+bool sameBound(const ExactBound& a, const ExactBound& b) {
+    return a.infinite == b.infinite && (a.infinite || a.value == b.value);
+}
+
+// Whether b is tighter than current in a lower (or an upper) slot.
+bool tighter(const ExactBound& b, const ExactBound& current, bool upper) {
+    if (b.infinite)
+        return false;
+    if (current.infinite)
+        return true;
+    return upper ? b.value < current.value : current.value < b.value;
+}
+
+// Terms with the same constraint merged and sorted, as the checker wants them.
+FarkasCertificate normalised(std::map<std::uint32_t, Rational> weights) {
+    FarkasCertificate farkas;
+    for (auto& [k, w] : weights)
+        farkas.push_back(FarkasTerm{k, std::move(w)});
+    return farkas;
+}
+
+} // namespace
+
+Session::Session(CheckMode m, std::string p) : mode(m), program(std::move(p)) {}
+
+Session::~Session() = default;
+
+std::uint32_t Session::addVariable(std::string name) {
+    varNames.push_back(std::move(name));
+    vars.emplace_back();
+    return static_cast<std::uint32_t>(vars.size() - 1);
+}
+
+void Session::beginAssertion(std::string name) { assertionNames.push_back(std::move(name)); }
+
+std::uint32_t Session::slackFor(const LinearTerm& normalisedTerm) {
+    auto [it, added] =
+        slackOf.emplace(coefficientKey(normalisedTerm), static_cast<std::uint32_t>(slacks.size()));
+    if (added) {
+        slackTerms.push_back(normalisedTerm);
+        slacks.emplace_back();
+    }
+    return it->second;
+}
+
+// term rel 0 is expr rel -c with expr the term's variable part; >= and > are negated into
+// <= and <.
+void Session::assertAtom(const LinearTerm& term, Relation rel) {
+    LinearTerm expr;
+    expr.coeffs = term.coeffs;
+    Rational bound = -term.constant;
+    const std::uint32_t assertion = static_cast<std::uint32_t>(assertionNames.size() - 1);
+    auto add = [&](bool negate, bool strict) {
+        Constraint c{negate ? scaled(expr, Rational(-1)) : expr, negate ? Rational(-bound) : bound,
+                     strict, assertion};
+        constraints.push_back(std::move(c));
+        assertConstraint(static_cast<std::uint32_t>(constraints.size() - 1));
+    };
+    switch (rel) {
+    case Relation::Le:
+        add(false, false);
+        break;
+    case Relation::Lt:
+        add(false, true);
+        break;
+    case Relation::Ge:
+        add(true, false);
+        break;
+    case Relation::Gt:
+        add(true, true);
+        break;
+    case Relation::Eq:
+        add(false, false);
+        add(true, false);
+        break;
+    }
+}
+
+// expr <= c with a the first coefficient: a constant expr is decided; one variable x gives
+// x <= c/a (a > 0) or x >= c/a (a < 0); more give the same bound on the slack of expr / a.
+// Either way the constraint is |a| times the bound.
+void Session::assertConstraint(std::uint32_t k) {
+    const Constraint& c = constraints[k];
+    if (c.expr.isConstant()) {
+        bool holds = c.strict ? sgn(c.bound) > 0 : sgn(c.bound) >= 0;
+        if (!holds && !conflict)
+            conflict = FarkasCertificate{FarkasTerm{k, Rational(1)}};
+        return;
+    }
+    const Rational a = c.expr.coeffs.front().second;
+    const bool upper = sgn(a) > 0;
+    const Rational limit = c.bound / a;
+    const EpsValue<Rational> value(limit, Rational(c.strict ? (upper ? -1 : 1) : 0));
+    const Rational factor = abs(a);
+    if (c.expr.coeffs.size() == 1) {
+        assertSide(false, c.expr.coeffs.front().first, upper, value, k, factor);
+        return;
+    }
+    const std::uint32_t s = slackFor(scaled(c.expr, Rational(1 / a)));
+    assertSide(true, s, upper, value, k, factor);
+}
+
+// Crossed bounds l > u: -x <= -l weighted 1/f_l and x <= u weighted 1/f_u sum to 0 <= u - l,
+// below 0 in the order of epsilon numbers.
+void Session::assertSide(bool slack, std::uint32_t i, bool upper, const EpsValue<Rational>& value,
+                         std::uint32_t reason, const Rational& factor) {
+    Column& col = column(slack, i);
+    Side& side = upper ? col.upper : col.lower;
+    ExactBound b(value, false);
+    if (!tighter(b, side.bound, upper))
+        return;
+    undo.push_back(Undo{i, slack, upper, side});
+    side = Side{b, reason, factor};
+    const Side& other = upper ? col.lower : col.upper;
+    if (conflict || other.bound.infinite)
+        return;
+    if (upper ? value < other.bound.value : other.bound.value < value) {
+        std::map<std::uint32_t, Rational> w;
+        w[side.reason] += 1 / side.factor;
+        w[other.reason] += 1 / other.factor;
+        conflict = normalised(std::move(w));
+    }
+}
+
+void Session::push(std::uint64_t n) {
+    if (n == 0)
+        return;
+    pushed += n;
+    if (!levels.empty() && levels.back().undo == undo.size() &&
+        levels.back().constraints == constraints.size() &&
+        levels.back().assertions == assertionNames.size()) {
+        levels.back().repeat += n;
+        return;
+    }
+    levels.push_back(Level{undo.size(), constraints.size(), assertionNames.size(), n});
+}
+
+// The conflict, if any, always holds the newest constraint of its making; it goes when that
+// constraint does. Levels of one repeat share their state: popping some of them restores it.
+bool Session::pop(std::uint64_t n) {
+    if (n > pushed)
+        return false;
+    while (n > 0) {
+        Level& level = levels.back();
+        while (undo.size() > level.undo) {
+            const Undo& u = undo.back();
+            Column& col = column(u.slack, u.column);
+            (u.upper ? col.upper : col.lower) = u.old;
+            undo.pop_back();
+        }
+        constraints.resize(level.constraints);
+        assertionNames.resize(level.assertions);
+        if (conflict && conflict->back().constraint >= constraints.size())
+            conflict.reset();
+        const std::uint64_t m = std::min(n, level.repeat);
+        level.repeat -= m;
+        pushed -= m;
+        n -= m;
+        if (level.repeat == 0)
+            levels.pop_back();
+    }
+    return true;
+}
+
+// One more than the largest numerator or denominator of a row coefficient, as the memory
+// estimate reads the range of generated coefficients; capped at the largest int32.
+std::int32_t Session::rowRange() const {
+    const mpz_class cap = std::numeric_limits<std::int32_t>::max();
+    mpz_class largest = 0;
+    for (const LinearTerm& t : slackTerms)
+        for (const auto& [x, c] : t.coeffs) {
+            if (mpz_cmpabs(c.get_num_mpz_t(), largest.get_mpz_t()) > 0)
+                largest = abs(c.get_num());
+            if (mpz_cmp(c.get_den_mpz_t(), largest.get_mpz_t()) > 0)
+                largest = c.get_den();
+        }
+    return largest >= cap ? std::numeric_limits<std::int32_t>::max()
+                          : static_cast<std::int32_t>(largest.get_si() + 1);
+}
+
+// The engines over the problem variables and then the slacks, rows as the terms, bounds
+// asserted afresh by sync; the counters of the engines they replace carry over.
+void Session::build() {
+    const std::uint64_t v = vars.size(), s = slacks.size();
+    if (v + s > std::numeric_limits<std::uint32_t>::max())
+        throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
+                            std::to_string(s) + " distinct terms are more than the engines hold");
+    const std::string refusal = memoryRefusal(program, static_cast<std::uint32_t>(v),
+                                              static_cast<std::uint32_t>(s), rowRange());
+    if (!refusal.empty())
+        throw MemoryRefusal(refusal);
+    std::unique_ptr<HybridSolver> old = std::move(solver);
+    std::vector<std::string> names = varNames;
+    for (std::uint64_t k = 1; k <= s; ++k) {
+        names.emplace_back(1, 's');
+        names.back() += std::to_string(k);
+    }
+    std::unique_ptr<HybridSolver> fresh;
+    {
+        // The old engines point to the old names: they go first.
+        std::uint32_t counters[4] = {};
+        double times[3] = {};
+        if (old) {
+            counters[0] = old->floatSimplex.pivotCount;
+            counters[1] = old->floatSimplex.pivotUpdateCount;
+            counters[2] = old->exactSimplex.pivotCount;
+            counters[3] = old->exactSimplex.pivotUpdateCount;
+            times[0] = old->checkTimeF;
+            times[1] = old->transferTimeFtoQ;
+            times[2] = old->checkTimeQ;
+            old.reset();
+        }
+        engineNames = std::move(names);
+        fresh = std::make_unique<HybridSolver>(engineNames, static_cast<std::uint32_t>(v), mode);
+        fresh->floatSimplex.pivotCount = counters[0];
+        fresh->floatSimplex.pivotUpdateCount = counters[1];
+        fresh->exactSimplex.pivotCount = counters[2];
+        fresh->exactSimplex.pivotUpdateCount = counters[3];
+        fresh->checkTimeF = times[0];
+        fresh->transferTimeFtoQ = times[1];
+        fresh->checkTimeQ = times[2];
+    }
+    solver = std::move(fresh);
+    builtVars = static_cast<std::uint32_t>(v);
+    builtSlacks = static_cast<std::uint32_t>(s);
+    for (std::uint32_t k = 0; k < builtSlacks; ++k) {
+        LinearExpr<Rational> row(&engineNames);
+        for (const auto& [x, c] : slackTerms[k].coeffs)
+            row.coeffs[x] = c;
+        solver->addRow(builtVars + k, row);
+    }
+    engineLower.assign(v + s, absentBound);
+    engineUpper.assign(v + s, absentBound);
+    engineFalse = false;
+    relaxedSinceFalse = false;
+}
+
+// Every bound that differs from the engines' is asserted when it is tighter and replaced
+// when it is looser (a pop gave it back).
+void Session::sync() {
+    for (std::uint32_t e = 0; e < builtVars + builtSlacks; ++e) {
+        const Column& col = engineColumn(e);
+        for (bool upper : {false, true}) {
+            const ExactBound& want = upper ? col.upper.bound : col.lower.bound;
+            ExactBound& have = upper ? engineUpper[e] : engineLower[e];
+            if (sameBound(want, have))
+                continue;
+            if (tighter(want, have, upper)) {
+                if (upper)
+                    solver->assertUpper(e, want);
+                else
+                    solver->assertLower(e, want);
+            } else {
+                if (upper)
+                    solver->setUpper(e, want);
+                else
+                    solver->setLower(e, want);
+                relaxedSinceFalse = true;
+            }
+            have = want;
+        }
+    }
+}
+
+FarkasCertificate Session::farkasOf(const std::vector<BoundUse>& uses) const {
+    std::map<std::uint32_t, Rational> w;
+    for (const BoundUse& use : uses) {
+        const Column& col = engineColumn(use.variable);
+        const Side& side = use.upper ? col.upper : col.lower;
+        w[side.reason] += use.multiplier / side.factor;
+    }
+    return normalised(std::move(w));
+}
+
+// The exact engine places its nonbasic variables where the float engine's basis says; when
+// the float engine's numbers are out of range (a bound beyond a double's), a variable can be
+// left off every bound and outside its own, which the check loop never looks at: each such
+// variable goes back onto the bound it violates before the exact engine checks again.
+bool Session::repairNonbasic() {
+    ExactSimplex& exact = solver->exactSimplex;
+    bool moved = false;
+    for (std::uint32_t j = 0; j < exact.variableCount(); ++j) {
+        if (!exact.isNonbasic(j))
+            continue;
+        const EpsValue<Rational>& v = exact.currentValue(j);
+        const ExactBound& lower = exact.lowerBound(j);
+        const ExactBound& upper = exact.upperBound(j);
+        if (!lower.infinite && v < lower.value) {
+            exact.update(j, lower.value);
+            moved = true;
+        } else if (!upper.infinite && upper.value < v) {
+            exact.update(j, upper.value);
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+// A false answer without a conflict row can only repeat the engines' last false answer
+// (nothing relaxed since, so its certificate still holds); when it does not, the engines are
+// built afresh and asked once more.
+bool Session::engineCheck() {
+    for (int attempt = 0;; ++attempt) {
+        if (!solver || builtVars != vars.size() || builtSlacks != slacks.size() || attempt > 0)
+            build();
+        sync();
+        const bool wasFalse = engineFalse && !relaxedSinceFalse;
+        relaxedSinceFalse = false;
+        bool result = solver->check();
+        if (repairNonbasic()) {
+            solver->exactSimplex.relaxed = true;
+            result = solver->exactSimplex.check();
+        }
+        if (result) {
+            engineFalse = false;
+            return true;
+        }
+        std::vector<BoundUse> uses = extractBoundConflict(solver->exactSimplex);
+        if (!uses.empty()) {
+            engineFarkas = farkasOf(uses);
+            lastFarkas = engineFarkas;
+            engineFalse = true;
+            return false;
+        }
+        bool cached = wasFalse && !engineFarkas.empty() &&
+                      engineFarkas.back().constraint < constraints.size();
+        if (cached) {
+            lastFarkas = engineFarkas;
+            return false;
+        }
+        if (attempt > 0)
+            throw std::logic_error("the exact engine answered false without a conflict row");
+    }
+}
+
+bool Session::check() {
+    checkedConstraints = static_cast<std::uint32_t>(constraints.size());
+    if (conflict) {
+        lastFarkas = *conflict;
+        return false;
+    }
+    return engineCheck();
+}
+
+Model Session::model() const {
+    std::vector<EpsValue<Rational>> values(vars.size());
+    for (std::uint32_t x = 0; x < vars.size() && x < builtVars; ++x)
+        values[x] = solver->exactSimplex.currentValue(x);
+    std::vector<EpsValue<Rational>> lhs(checkedConstraints);
+    for (std::uint32_t k = 0; k < checkedConstraints; ++k)
+        for (const auto& [x, c] : constraints[k].expr.coeffs)
+            lhs[k] += c * values[x];
+    Rational e = chooseEpsilon(
+        lhs, checkedConstraints,
+        [&](std::uint32_t k) -> const Rational& { return constraints[k].bound; },
+        [&](std::uint32_t k) { return constraints[k].strict; });
+    Model model;
+    model.reserve(values.size());
+    for (const EpsValue<Rational>& v : values)
+        model.push_back(v.real + v.eps * e);
+    return model;
+}
+
+std::vector<std::string> Session::unsatCore() const {
+    std::vector<std::uint32_t> used;
+    for (const FarkasTerm& t : lastFarkas)
+        used.push_back(constraints[t.constraint].assertion);
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::vector<std::string> core;
+    for (std::uint32_t a : used)
+        if (!assertionNames[a].empty())
+            core.push_back(assertionNames[a]);
+    return core;
+}
+
+// The constraints as a Problem of their own, dense over the variables, for the checker: each
+// named after its assertion, or "assertion N" when that has no name.
+std::string Session::certifyLast(bool result) const {
+    std::vector<std::string> names = varNames;
+    for (std::uint32_t k = 0; k < checkedConstraints; ++k) {
+        const std::string& a = assertionNames[constraints[k].assertion];
+        names.push_back(a.empty() ? "assertion " + std::to_string(constraints[k].assertion + 1)
+                                  : a);
+    }
+    Problem problem(std::move(names), static_cast<std::uint32_t>(vars.size()));
+    problem.constraints.reserve(checkedConstraints);
+    for (std::uint32_t k = 0; k < checkedConstraints; ++k) {
+        ::Constraint c(&problem.names, constraints[k].strict, constraints[k].bound);
+        for (const auto& [x, a] : constraints[k].expr.coeffs)
+            c.expr.coeffs[x] = a;
+        problem.constraints.push_back(std::move(c));
+    }
+    problem.blockSizes.push_back(checkedConstraints);
+    return result ? checkModel(problem, checkedConstraints, model())
+                  : checkFarkas(problem, checkedConstraints, lastFarkas);
+}
+
+void Session::printStats(std::ostream& os) const {
+    if (solver) {
+        ::printStats(*solver, os);
+        return;
+    }
+    std::vector<std::string> none;
+    HybridSolver empty(none, 0, mode);
+    ::printStats(empty, os);
+}

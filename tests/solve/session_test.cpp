@@ -1,0 +1,119 @@
+// The mapping of atoms onto the engines, on problems worked by hand: which atoms share a
+// slack, which are bounds and which are decided at once; what pop gives back; the model and
+// the certificate of each answer, checked by the independent checker.
+#include <gtest/gtest.h>
+
+#include "solve/session.h"
+
+namespace {
+
+// sum of c * x over the pairs, plus k.
+LinearTerm term(std::initializer_list<std::pair<std::uint32_t, int>> pairs, int k = 0) {
+    LinearTerm t;
+    t.constant = k;
+    for (const auto& [x, c] : pairs)
+        t = addScaled(t, variableTerm(x, Rational(c)), Rational(1));
+    return t;
+}
+
+struct SessionTest : ::testing::Test {
+    Session s{CheckMode::Hybrid, "test"};
+    std::uint32_t x = s.addVariable("x");
+    std::uint32_t y = s.addVariable("y");
+
+    void assertNamed(const char* name, const LinearTerm& t, Relation r) {
+        s.beginAssertion(name);
+        s.assertAtom(t, r);
+    }
+    // Checks, then the certificate of the answer.
+    bool check() {
+        bool result = s.check();
+        EXPECT_EQ(s.certifyLast(result), "");
+        return result;
+    }
+};
+
+// 2x + 2y <= 4 and x + y >= 1 are the bounds 2 and 1 of one slack x + y; -x - y > -1 is its
+// strict upper bound 1, which crosses the lower bound: a conflict of two bounds, no pivot.
+TEST_F(SessionTest, ScaledTermsShareOneSlack) {
+    assertNamed("upper", term({{x, 2}, {y, 2}}, -4), Relation::Le);
+    assertNamed("lower", term({{x, 1}, {y, 1}}, -1), Relation::Ge);
+    EXPECT_EQ(s.slackCount(), 1u);
+    EXPECT_TRUE(check());
+    s.push();
+    assertNamed("strict", term({{x, -1}, {y, -1}}, 1), Relation::Gt);
+    EXPECT_EQ(s.slackCount(), 1u);
+    EXPECT_FALSE(check());
+    EXPECT_EQ(s.unsatCore(), (std::vector<std::string>{"lower", "strict"}));
+    ASSERT_TRUE(s.pop());
+    EXPECT_TRUE(check());
+    EXPECT_FALSE(s.pop());
+}
+
+// Atoms over one variable are bounds and constant atoms are decided: no slack at all.
+TEST_F(SessionTest, BoundsAndConstantsNeedNoSlack) {
+    assertNamed("a", term({{x, 3}}, -3), Relation::Le); // x <= 1
+    assertNamed("b", term({{x, -2}}, 4), Relation::Le); // x >= 2
+    EXPECT_EQ(s.slackCount(), 0u);
+    EXPECT_FALSE(check());
+    EXPECT_EQ(s.unsatCore(), (std::vector<std::string>{"a", "b"}));
+
+    Session t(CheckMode::Hybrid, "test");
+    t.beginAssertion("zero");
+    t.assertAtom(term({}, 0), Relation::Lt); // 0 < 0
+    EXPECT_FALSE(t.check());
+    EXPECT_EQ(t.certifyLast(false), "");
+    EXPECT_EQ(t.unsatCore(), (std::vector<std::string>{"zero"}));
+}
+
+// x + y = 2 and x - y = 0 have the one solution x = y = 1.
+TEST_F(SessionTest, EqualityGivesBothBounds) {
+    assertNamed("", term({{x, 1}, {y, 1}}, -2), Relation::Eq);
+    assertNamed("", term({{x, 1}, {y, -1}}), Relation::Eq);
+    ASSERT_TRUE(check());
+    EXPECT_EQ(s.model(), (Model{1, 1}));
+}
+
+// 0 < x < 1/2 and 1 < x + y < 1 + 1/1000: epsilon resolved to a model strictly inside.
+TEST_F(SessionTest, ModelResolvesEpsilon) {
+    assertNamed("", term({{x, 1}}), Relation::Gt);
+    assertNamed("", addScaled(term({{x, 2}}), term({}, -1), Rational(1)), Relation::Lt);
+    assertNamed("", term({{x, 1}, {y, 1}}, -1), Relation::Gt);
+    LinearTerm upper = term({{x, 1}, {y, 1}});
+    upper.constant = Rational(-1001, 1000);
+    assertNamed("", upper, Relation::Lt);
+    ASSERT_TRUE(check());
+    Model m = s.model();
+    EXPECT_GT(m[0], 0);
+    EXPECT_LT(m[0], Rational(1, 2));
+    EXPECT_GT(m[0] + m[1], 1);
+    EXPECT_LT(m[0] + m[1], Rational(1001, 1000));
+}
+
+// Bounds tightened at two depths; each pop gives back its own, through the engines, which
+// have answered in between; variables and terms added later rebuild the engines.
+TEST_F(SessionTest, PopGivesBackBoundsAtDepth) {
+    assertNamed("", term({{x, 1}, {y, 1}}, -5), Relation::Le); // x + y <= 5
+    assertNamed("", term({{y, 1}}), Relation::Ge);             // y >= 0
+    EXPECT_TRUE(check());
+    s.push();
+    assertNamed("", term({{x, 1}, {y, 1}}, -1), Relation::Le); // x + y <= 1
+    EXPECT_TRUE(check());
+    s.push();
+    assertNamed("", term({{x, 1}}, -2), Relation::Ge); // x >= 2
+    EXPECT_FALSE(check());
+    ASSERT_TRUE(s.pop());
+    ASSERT_TRUE(check());
+    Model m = s.model();
+    EXPECT_LE(m[0] + m[1], 1);
+    ASSERT_TRUE(s.pop());
+    assertNamed("", term({{x, 1}}, -3), Relation::Ge); // x >= 3
+    EXPECT_TRUE(check());
+    std::uint32_t z = s.addVariable("z");
+    assertNamed("", term({{x, 1}, {z, 1}}, 10), Relation::Le); // x + z <= -10
+    assertNamed("", term({{z, 1}}, -1), Relation::Ge);         // z >= 1
+    EXPECT_FALSE(check());
+    EXPECT_EQ(s.slackCount(), 2u);
+}
+
+} // namespace
