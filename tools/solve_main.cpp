@@ -53,7 +53,8 @@ const char* const help =
     "implies tableaux larger than the memory free ends the command with one line on standard\n"
     "error and status 1; a wrong command line gives status 2.\n";
 
-enum class Format { FromName, SmtLib, FreeMps, FixedMps };
+// AnyMps: a .mps file, free or fixed, as the reader finds it.
+enum class Format { FromName, SmtLib, FreeMps, FixedMps, AnyMps };
 
 struct Options {
     Format format = Format::FromName;
@@ -81,7 +82,7 @@ Format formatOf(const Options& o, const std::string& file) {
     if (file == "-" || endsWith(file, ".smt2"))
         return Format::SmtLib;
     if (endsWith(file, ".mps"))
-        return Format::FreeMps;
+        return Format::AnyMps;
     return Format::FromName;
 }
 
@@ -121,8 +122,10 @@ int solveFile(const Options& o, const std::string& file) {
                           << " farkas certificates" << std::endl;
             return 0;
         }
-        MpsModel model =
-            readMps(*in, file, format == Format::FixedMps ? MpsForm::Fixed : MpsForm::Free);
+        MpsModel model = readMps(*in, file,
+                                 format == Format::FixedMps  ? MpsForm::Fixed
+                                 : format == Format::FreeMps ? MpsForm::Free
+                                                             : MpsForm::Detect);
         if (model.integerColumns > 0)
             std::cerr << program << ": " << file << ": note: " << model.integerColumns
                       << " integer column" << (model.integerColumns == 1 ? "" : "s")
