@@ -8,13 +8,13 @@
 #include "simplex/simplex.h"
 
 template <class Kind> bool Simplex<Kind>::check() {
-    if (choice.rule != PivotRule::Bland)
-        return checkByRule(*this);
     if (relaxed) {
         recomputeBroken();
         satisfied = true;
         relaxed = false;
     }
+    if (choice.rule != PivotRule::Bland)
+        return checkByRule(*this);
     while (satisfied) {
         std::uint32_t i = broken.first();
         if (i == numVars)

@@ -131,11 +131,6 @@ template <class Kind> bool checkByRule(Simplex<Kind>& e) {
     using namespace rule_detail;
     PivotChoice& choice = e.choice;
     const std::uint32_t n = e.numVars;
-    if (e.relaxed) {
-        e.recomputeBroken();
-        e.satisfied = true;
-        e.relaxed = false;
-    }
     choice.conflict = noVariable;
     const std::uint32_t hint = choice.hint;
     choice.hint = noVariable;
