@@ -11,6 +11,7 @@
 #include "driver/failure.h"
 #include "reader/smtlib_reader.h"
 #include "solve/session.h"
+#include "version/version.h"
 
 namespace {
 
@@ -399,7 +400,7 @@ void Runner::getInfo(const SExprNode& c) {
     else if (key == ":authors")
         answer("(:authors \"the lrabench developers\")");
     else if (key == ":version")
-        answer("(:version \"1.0\")");
+        answer(std::string("(:version \"") + lrabenchVersion + "\")");
     else
         answer("unsupported");
 }
