@@ -32,8 +32,8 @@ const char* const parameterHelp =
     "  numBlocks       checks per problem, 1 to numConstraints (1 when there are none)\n"
     "  range           coefficients and bounds lie between -(range-1) and range-1\n";
 
-std::optional<int> readBenchCommandLine(const CommandLine& line, int argc,
-                                        const char* const* argv, std::vector<std::string>& texts) {
+std::optional<int> readBenchCommandLine(const CommandLine& line, int argc, const char* const* argv,
+                                        std::vector<std::string>& texts) {
     if (std::optional<int> status = readCommandLine(line, argc, argv, texts))
         return status;
     if (texts.size() == 5)

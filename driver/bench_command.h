@@ -27,8 +27,8 @@ extern const char* const parameterHelp;
 
 // readCommandLine, then exactly five operands: any other count is refused with one line
 // naming the count. Returns the status to end with, or nothing with texts holding the five.
-std::optional<int> readBenchCommandLine(const CommandLine& line, int argc,
-                                        const char* const* argv, std::vector<std::string>& texts);
+std::optional<int> readBenchCommandLine(const CommandLine& line, int argc, const char* const* argv,
+                                        std::vector<std::string>& texts);
 
 // readBenchCommandLine, then runBenchmark on the five.
 int benchCommandMain(const CommandLine& line, int argc, const char* const* argv,

@@ -11,9 +11,9 @@ constexpr unsigned long maxThreads = 4096;
 Option ruleOption(RunOptions& options, const char* engines) {
     return {"--rule", "NAME",
             std::string("the pivot rule of ") + engines +
-                ": bland (the default), greedy or steepest (man lrabench-run); with "
-                "it, one more line on standard error after each run's statistics, on the "
-                "pivots made by the rule",
+                ": bland (the default), greedy or steepest; with it, one more line on "
+                "standard error after each run's statistics, on the pivots made by the rule "
+                "(man lrabench-run tells the rules and the line)",
             [&options](const std::string& text) {
                 if (!parseRule(text, options.rule))
                     return "--rule must be one of " + ruleNames() + ", not '" + text + "'";

@@ -18,6 +18,7 @@ const char* const about =
     "counting each engine's check pivots (its pivot+update) made by the rule and made by\n"
     "Bland's rule after the rule gave way to it, and the checks in which it did so (after\n"
     "1000 + 10 x (numVars + numConstraints) repeated leaving variables in one check).\n"
+    "\n"
     "bland: the smallest broken basic variable leaves, the smallest suitable one enters;\n"
     "greedy: the largest violation leaves, the partner of the largest |coefficient| enters;\n"
     "steepest: as greedy, with each violation weighed by its row's norm (dual steepest edge).\n"
