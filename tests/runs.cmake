@@ -179,7 +179,7 @@ lrabench_case(input.help.short help COMMANDS all THREADS 2 EXPECT ${parameters} 
 lrabench_case(input.help.after_five_arguments help COMMANDS all EXPECT ${parameters}
               ARGS 1 2 3 2 5 --help)
 lrabench_case(input.help.of_solve help COMMANDS lrabench-solve
-              EXPECT FILE --format --engine --stats --certify ARGS --help)
+              EXPECT FILE format engine stats certify ARGS --help)
 
 # --- The options every companion shares: where they go, and one line naming each fault --------
 lrabench_case(options.version version COMMANDS companions EXPECT ${PROJECT_VERSION}

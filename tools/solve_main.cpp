@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "driver/failure.h"
 #include "reader/mps_reader.h"
 #include "solve/mps_problem.h"
@@ -23,10 +25,7 @@ namespace {
 
 const char* const program = "lrabench-solve";
 
-const char* const help =
-    "usage: lrabench-solve [--format smt2|mps|fixed-mps] [--engine hybrid|exact] [--stats]\n"
-    "                      [--certify] FILE...\n"
-    "\n"
+const char* const about =
     "Decides the problems of the files given, in turn, with lrabench's engines: the float\n"
     "simplex searches for a basis, the exact rational simplex finishes and answers. FILE - is\n"
     "standard input. The format comes from the name (.smt2, .mps) or from --format; standard\n"
@@ -37,21 +36,16 @@ const char* const help =
     "at once. Anything outside the fragment (or, ite, distinct, Int, a non-linear product)\n"
     "and any syntax fault ends the command with (error \"FILE:LINE:COLUMN: reason\") on\n"
     "standard output and status 1.\n"
-    "MPS (free, or fixed with --format fixed-mps): prints feasible or infeasible for the\n"
-    "rows and bounds; the objective is ignored, integer columns are read as real.\n"
-    "\n"
-    "  --format F         smt2, mps (free MPS) or fixed-mps, for every FILE.\n"
-    "  --engine E         hybrid (the default) or exact: the exact engine alone.\n"
-    "  --stats            after each file, lrabench's three statistics lines on standard\n"
-    "                     error (FLOAT SIMPLEX, EXACT SIMPLEX, Times).\n"
-    "  --certify          check every answer's certificate before printing it, as\n"
-    "                     lrabench-certify does: a model for sat, a Farkas certificate for\n"
-    "                     unsat. After each file, one line on standard error counts them; a\n"
-    "                     failed check ends the command with one line there and status 1.\n"
-    "\n"
+    "MPS, in free or fixed form (a .mps file is read in the form it is written in): prints\n"
+    "feasible or infeasible for the rows and bounds; the objective is ignored, integer\n"
+    "columns are read as real.\n"
+    "\n";
+
+const char* const statusHelp =
     "Numbers are exact rationals of any length. A file that cannot be read, is empty, or\n"
     "implies tableaux larger than the memory free ends the command with one line on standard\n"
-    "error and status 1; a wrong command line gives status 2.\n";
+    "error and status 1; a wrong command line gives one line there naming the cause and\n"
+    "status 2.\n";
 
 // AnyMps: a .mps file, free or fixed, as the reader finds it.
 enum class Format { FromName, SmtLib, FreeMps, FixedMps, AnyMps };
@@ -62,14 +56,6 @@ struct Options {
     bool stats = false;
     std::vector<std::string> files;
 };
-
-int usage(const std::string& why) {
-    std::cerr << program << ": " << why << "\nusage: " << program
-              << " [--format smt2|mps|fixed-mps] [--engine hybrid|exact] [--stats] [--certify]"
-                 " FILE... (see --help)"
-              << std::endl;
-    return 2;
-}
 
 bool endsWith(const std::string& s, const char* suffix) {
     std::size_t n = std::strlen(suffix);
@@ -165,53 +151,64 @@ int solveFile(const Options& o, const std::string& file) {
     }
 }
 
+// The option table of lrabench-solve, filling o.
+std::vector<Option> optionsOf(Options& o) {
+    return {{"--format", "smt2|mps|fixed-mps",
+             "smt2, mps (free MPS) or fixed-mps, for every FILE whatever its name; without "
+             "it, a .mps file is read in the form it is written in.",
+             [&o](const std::string& v) {
+                 if (v == "smt2")
+                     o.format = Format::SmtLib;
+                 else if (v == "mps")
+                     o.format = Format::FreeMps;
+                 else if (v == "fixed-mps")
+                     o.format = Format::FixedMps;
+                 else
+                     return "--format must be smt2, mps or fixed-mps, not '" + v + "'";
+                 return std::string();
+             }},
+            {"--engine", "hybrid|exact", "hybrid (the default), or exact: the exact engine alone.",
+             [&o](const std::string& v) {
+                 if (v == "hybrid")
+                     o.script.mode = CheckMode::Hybrid;
+                 else if (v == "exact")
+                     o.script.mode = CheckMode::ExactOnly;
+                 else
+                     return "--engine must be hybrid or exact, not '" + v + "'";
+                 return std::string();
+             }},
+            {"--stats", "",
+             "after each file, lrabench's three statistics lines on standard error (FLOAT "
+             "SIMPLEX, EXACT SIMPLEX, Times).",
+             [&o](const std::string&) {
+                 o.stats = true;
+                 return std::string();
+             }},
+            {"--certify", "",
+             "check every answer's certificate before printing it, as lrabench-certify does: "
+             "a model for sat, a Farkas certificate for unsat. After each file, one line on "
+             "standard error counts them; a failed check ends the command with one line there "
+             "and status 1.",
+             [&o](const std::string&) {
+                 o.script.certify = true;
+                 return std::string();
+             }}};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     installFailureHandlers(program);
     Options o;
-    bool optionsEnd = false;
-    for (int k = 1; k < argc; ++k) {
-        const std::string a = argv[k];
-        if (optionsEnd || a == "-" || a.empty() || a[0] != '-') {
-            o.files.push_back(a);
-        } else if (a == "--") {
-            optionsEnd = true;
-        } else if (a == "--help" || a == "-h") {
-            if (argc != 2)
-                return usage("--help stands alone");
-            std::cout << help;
-            return 0;
-        } else if (a == "--stats") {
-            o.stats = true;
-        } else if (a == "--certify") {
-            o.script.certify = true;
-        } else if (a == "--format" || a == "--engine") {
-            if (k + 1 == argc)
-                return usage(a + " needs a value");
-            const std::string v = argv[++k];
-            if (a == "--format" && v == "smt2")
-                o.format = Format::SmtLib;
-            else if (a == "--format" && v == "mps")
-                o.format = Format::FreeMps;
-            else if (a == "--format" && v == "fixed-mps")
-                o.format = Format::FixedMps;
-            else if (a == "--engine" && v == "hybrid")
-                o.script.mode = CheckMode::Hybrid;
-            else if (a == "--engine" && v == "exact")
-                o.script.mode = CheckMode::ExactOnly;
-            else
-                return usage("unknown " + a.substr(2) + " '" + v + "'");
-        } else {
-            return usage("unknown option " + a);
-        }
-    }
+    const CommandLine line{program, "FILE...", about, optionsOf(o), statusHelp};
+    if (std::optional<int> status = readCommandLine(line, argc, argv, o.files))
+        return *status;
     if (o.files.empty())
-        return usage("no FILE given");
+        return refuse(program, "no FILE given");
     for (const std::string& file : o.files)
         if (formatOf(o, file) == Format::FromName)
-            return usage("cannot tell the format of " + file +
-                         " from its name (.smt2 or .mps): give --format");
+            return refuse(program, "cannot tell the format of " + file +
+                                       " from its name (.smt2 or .mps): give --format");
     try {
         for (const std::string& file : o.files)
             if (int status = solveFile(o, file))
