@@ -25,7 +25,7 @@ template <class Kind> class PivotChooser {
     using Number = typename Kind::Number;
     using Value = typename Kind::Value;
 
-    // A check of e begins under e.ruleSettings: nothing has left the basis yet, and under a
+    // A check of engine begins under its ruleSettings: nothing has left the basis yet, and under a
     // repeat limit of 0 the check follows Bland's rule from the start (a switch). The
     // steepest rule starts the weights of a row update that keeps them.
     explicit PivotChooser(Engine& engine);
@@ -45,16 +45,15 @@ template <class Kind> class PivotChooser {
     void pivoted(std::uint32_t i);
 
   private:
-    static constexpr bool keepsWeights =
-        requires(Engine& x) { x.rowUpdate.startWeights(x); };
+    static constexpr bool keepsWeights = requires(Engine & x) { x.rowUpdate.startWeights(x); };
 
     Engine& e;
-    const PivotRule rule;                // the engine's rule
-    bool fallback = false;               // this check follows Bland's rule from now on
-    std::uint64_t limit = 0;             // repeats before the switch
-    std::uint32_t repeats = 0;           // second and later leaves in this check
-    std::vector<unsigned char> hasLeft;  // by variable: left the basis in this check
-    const double* weights = nullptr;     // the row weights of the steepest rule, if kept
+    const PivotRule rule;               // the engine's rule
+    bool fallback = false;              // this check follows Bland's rule from now on
+    std::uint64_t limit = 0;            // repeats before the switch
+    std::uint32_t repeats = 0;          // second and later leaves in this check
+    std::vector<unsigned char> hasLeft; // by variable: left the basis in this check
+    const double* weights = nullptr;    // the row weights of the steepest rule, if kept
 
     PivotRule inForce() const { return fallback ? PivotRule::Bland : rule; }
     std::uint32_t smallestViolated();
@@ -77,8 +76,8 @@ inline bool largerMagnitude(const Rational& a, const Rational& b) {
 
 } // namespace pivot_chooser_detail
 
-template <class Kind> PivotChooser<Kind>::PivotChooser(Engine& engine)
-    : e(engine), rule(engine.ruleSettings.rule) {
+template <class Kind>
+PivotChooser<Kind>::PivotChooser(Engine& engine) : e(engine), rule(engine.ruleSettings.rule) {
     if (rule == PivotRule::Bland)
         return;
     hasLeft.assign(e.numVars, 0);
