@@ -1,6 +1,6 @@
 #include "solve/mps_run.h"
 
-#include "driver/failure.h"
+#include "limits/failure.h"
 #include "solve/mps_problem.h"
 #include "solve/session.h"
 
@@ -24,8 +24,8 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form,
     out << answer << std::endl;
     checkWritten(out, "standard output");
     if (options.certify)
-        err << fileName << ": certified " << (feasible ? 1 : 0) << " models, "
-            << (feasible ? 0 : 1) << " farkas certificates" << std::endl;
+        err << fileName << ": certified " << (feasible ? 1 : 0) << " models, " << (feasible ? 0 : 1)
+            << " farkas certificates" << std::endl;
     if (stats)
         session.printStats(*stats);
 }

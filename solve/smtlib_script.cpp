@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/failure.h"
+#include "limits/failure.h"
 #include "reader/smtlib_reader.h"
 #include "solve/session.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "driver/failure.h"
+#include "limits/failure.h"
 #include "solve/mps_run.h"
 #include "solve/session.h"
 

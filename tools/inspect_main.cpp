@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "driver/failure.h"
 #include "driver/rule_command.h"
+#include "limits/failure.h"
 #include "problem/print.h"
 
 namespace {

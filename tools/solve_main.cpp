@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure.h"
+#include "limits/failure.h"
 #include "solve/solve_file.h"
 
 namespace {

@@ -35,8 +35,7 @@ TEST(MpsRun, AnswerThenNoteTallyAndStatisticsInOrder) {
         runMps(in, "f.mps", MpsForm::Free, options, out, err, &err);
         EXPECT_EQ(out.str(), c.answer);
         const std::string note = "lrabench-solve: f.mps: note: 1 integer column read as real\n";
-        EXPECT_EQ(err.str().substr(0, note.size() + std::string(c.tally).size()),
-                  note + c.tally);
+        EXPECT_EQ(err.str().substr(0, note.size() + std::string(c.tally).size()), note + c.tally);
         EXPECT_NE(err.str().find("\nFLOAT SIMPLEX: pivot: "), std::string::npos);
     }
 }
@@ -44,8 +43,7 @@ TEST(MpsRun, AnswerThenNoteTallyAndStatisticsInOrder) {
 TEST(MpsRun, ReadErrorPrintsNothing) {
     std::istringstream in("ROWS\n N obj\nCOLUMNS\n x nowhere 1\nENDATA\n");
     std::ostringstream out, err;
-    EXPECT_THROW(runMps(in, "f.mps", MpsForm::Free, ScriptOptions{}, out, err, nullptr),
-                 ReadError);
+    EXPECT_THROW(runMps(in, "f.mps", MpsForm::Free, ScriptOptions{}, out, err, nullptr), ReadError);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "");
 }
