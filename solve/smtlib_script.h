@@ -43,6 +43,3 @@ struct ScriptTally {
 // CertificateFailure; everything printed before stays printed.
 ScriptTally runSmtLibScript(std::istream& in, const std::string& fileName, std::ostream& out,
                             const ScriptOptions& options, std::ostream* stats = nullptr);
-
-// (error "message") with every quote of message doubled.
-std::string smtLibError(const std::string& message);

@@ -10,6 +10,7 @@
 #include "limits/failure.h"
 #include "solve/mps_run.h"
 #include "solve/session.h"
+#include "solve/smtlib_answers.h"
 
 namespace {
 
