@@ -59,7 +59,9 @@ class ScriptCommands {
     bool isSymbol(const SExprNode& n, const char* text) const {
         return n.kind == SExprKind::Symbol && n.text == text;
     }
-    Value evaluate(std::uint32_t root) { return TermEvaluator(*expr, symbols, fileName).evaluate(root); }
+    Value evaluate(std::uint32_t root) {
+        return TermEvaluator(*expr, symbols, fileName).evaluate(root);
+    }
     void answer(const std::string& line);
     void success() {
         if (printSuccess)

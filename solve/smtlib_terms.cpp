@@ -34,9 +34,11 @@ const std::unordered_set<std::string> unsupportedOperators = {
     "or",  "ite", "=>",  "xor",    "distinct", "to_real", "to_int", "is_int",
     "div", "mod", "abs", "forall", "exists",   "match",   "_"};
 
-const std::unordered_map<std::string, Relation> comparisons = {
-    {"<=", Relation::Le}, {"<", Relation::Lt}, {">=", Relation::Ge},
-    {">", Relation::Gt},  {"=", Relation::Eq}};
+const std::unordered_map<std::string, Relation> comparisons = {{"<=", Relation::Le},
+                                                               {"<", Relation::Lt},
+                                                               {">=", Relation::Ge},
+                                                               {">", Relation::Gt},
+                                                               {"=", Relation::Eq}};
 
 // The negation of an inequality: not (t <= 0) is t > 0. An equality has none of one atom.
 Relation negated(Relation rel) {
@@ -216,11 +218,11 @@ Value TermEvaluator::symbolValue(const SExprNode& n) const {
 Value TermEvaluator::combine(const SExprNode& list, const SExprNode& head,
                              std::vector<Value>& args) const {
     static const std::unordered_map<std::string, Operator> operators = {
-        {"+", &TermEvaluator::sum},         {"-", &TermEvaluator::sum},
-        {"*", &TermEvaluator::product},     {"/", &TermEvaluator::quotient},
-        {"<=", &TermEvaluator::compare},    {"<", &TermEvaluator::compare},
-        {">=", &TermEvaluator::compare},    {">", &TermEvaluator::compare},
-        {"=", &TermEvaluator::compare},     {"and", &TermEvaluator::conjunction},
+        {"+", &TermEvaluator::sum},       {"-", &TermEvaluator::sum},
+        {"*", &TermEvaluator::product},   {"/", &TermEvaluator::quotient},
+        {"<=", &TermEvaluator::compare},  {"<", &TermEvaluator::compare},
+        {">=", &TermEvaluator::compare},  {">", &TermEvaluator::compare},
+        {"=", &TermEvaluator::compare},   {"and", &TermEvaluator::conjunction},
         {"not", &TermEvaluator::negation}};
     const std::string& op = head.text;
     auto it = operators.find(op);

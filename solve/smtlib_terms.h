@@ -75,8 +75,7 @@ class TermEvaluator {
     Value product(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
     Value quotient(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
     Value compare(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
-    Value conjunction(const SExprNode& list, const std::string& op,
-                      std::vector<Value>& args) const;
+    Value conjunction(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
     Value negation(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
 
     void wantAtLeast(const SExprNode& list, const std::string& op, std::size_t m,
