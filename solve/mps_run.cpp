@@ -4,9 +4,8 @@
 #include "solve/mps_problem.h"
 #include "solve/session.h"
 
-void runMps(std::istream& in, const std::string& fileName, MpsForm form,
-            const ScriptOptions& options, std::ostream& out, std::ostream& err,
-            std::ostream* stats) {
+void runMps(std::istream& in, const std::string& fileName, MpsForm form, const RunOptions& options,
+            std::ostream& out, std::ostream& err, std::ostream* stats) {
     const MpsModel model = readMps(in, fileName, form);
     if (model.integerColumns > 0)
         err << options.program << ": " << fileName << ": note: " << model.integerColumns

@@ -7,7 +7,7 @@
 #include "limits/failure.h"
 #include "solve/smtlib_answers.h"
 
-ScriptCommands::ScriptCommands(const std::string& file, std::ostream& o, const ScriptOptions& opts)
+ScriptCommands::ScriptCommands(const std::string& file, std::ostream& o, const RunOptions& opts)
     : fileName(file), out(o), options(opts) {
     clear();
 }

@@ -10,22 +10,22 @@
 #include <string>
 
 #include "reader/smtlib_reader.h"
+#include "solve/run_options.h"
 #include "solve/session.h"
-#include "solve/smtlib_script.h"
 #include "solve/smtlib_symbols.h"
 #include "solve/smtlib_terms.h"
 
 class ScriptCommands {
   public:
     // fileName names the place in errors; the answers go to out.
-    ScriptCommands(const std::string& fileName, std::ostream& out, const ScriptOptions& options);
+    ScriptCommands(const std::string& fileName, std::ostream& out, const RunOptions& options);
 
     // Runs the command that expr holds. Throws ReadError on a command outside the fragment or
     // misused, MemoryRefusal or CertificateFailure from check-sat.
     void run(const SExpr& expr);
     // After exit: the script reads no further command.
     bool exited() const { return done; }
-    const ScriptTally& tally() const { return counts; }
+    const RunTally& tally() const { return counts; }
     // The statistics lines over every check since the start or the last reset.
     void printStats(std::ostream& os) const { session->printStats(os); }
 
@@ -38,7 +38,7 @@ class ScriptCommands {
 
     const std::string& fileName;
     std::ostream& out;
-    const ScriptOptions& options;
+    const RunOptions& options;
     const SExpr* expr = nullptr; // of the command being run
     std::unique_ptr<Session> session;
     SymbolTable symbols;
@@ -46,7 +46,7 @@ class ScriptCommands {
     bool modelReady = false; // the last check-sat said sat and nothing changed since
     bool coreReady = false;  // the last check-sat said unsat and nothing changed since
     bool done = false;
-    ScriptTally counts;
+    RunTally counts;
     std::uint64_t checks = 0;
 
     static const Command* find(const std::string& name);

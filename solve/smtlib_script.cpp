@@ -3,8 +3,8 @@
 #include "reader/smtlib_reader.h"
 #include "solve/smtlib_commands.h"
 
-ScriptTally runSmtLibScript(std::istream& in, const std::string& fileName, std::ostream& out,
-                            const ScriptOptions& options, std::ostream* stats) {
+RunTally runSmtLibScript(std::istream& in, const std::string& fileName, std::ostream& out,
+                         const RunOptions& options, std::ostream* stats) {
     SmtLibReader reader(in, fileName);
     ScriptCommands commands(reader.fileName(), out, options);
     SExpr expr;

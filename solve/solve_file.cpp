@@ -11,6 +11,7 @@
 #include "solve/mps_run.h"
 #include "solve/session.h"
 #include "solve/smtlib_answers.h"
+#include "solve/smtlib_script.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ std::string openInput(const std::string& file, std::ifstream& stream) {
 }
 
 int runSmtLib(const SolveOptions& o, std::istream& in, const std::string& file) {
-    ScriptTally tally =
-        runSmtLibScript(in, file, std::cout, o.script, o.stats ? &std::cerr : nullptr);
+    RunTally tally = runSmtLibScript(in, file, std::cout, o.script, o.stats ? &std::cerr : nullptr);
     if (in.bad())
         return fileFailure(o, file, "a read failed");
     if (o.script.certify)

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "solve/smtlib_script.h"
+#include "solve/run_options.h"
 
 // AnyMps: a .mps file, free or fixed, as the reader finds it. FromName, from formatOf: the
 // name does not tell.
@@ -14,7 +14,7 @@ enum class InputFormat { FromName, SmtLib, FreeMps, FixedMps, AnyMps };
 
 struct SolveOptions {
     InputFormat format = InputFormat::FromName; // for every file; FromName: from each name
-    ScriptOptions script;
+    RunOptions script;                          // what each file's run takes
     bool stats = false; // the statistics lines on standard error after each file
 };
 

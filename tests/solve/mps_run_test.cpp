@@ -30,7 +30,7 @@ TEST(MpsRun, AnswerThenNoteTallyAndStatisticsInOrder) {
         SCOPED_TRACE(c.name);
         std::istringstream in(lp(c.lower));
         std::ostringstream out, err;
-        ScriptOptions options;
+        RunOptions options;
         options.certify = true;
         runMps(in, "f.mps", MpsForm::Free, options, out, err, &err);
         EXPECT_EQ(out.str(), c.answer);
@@ -43,7 +43,7 @@ TEST(MpsRun, AnswerThenNoteTallyAndStatisticsInOrder) {
 TEST(MpsRun, ReadErrorPrintsNothing) {
     std::istringstream in("ROWS\n N obj\nCOLUMNS\n x nowhere 1\nENDATA\n");
     std::ostringstream out, err;
-    EXPECT_THROW(runMps(in, "f.mps", MpsForm::Free, ScriptOptions{}, out, err, nullptr), ReadError);
+    EXPECT_THROW(runMps(in, "f.mps", MpsForm::Free, RunOptions{}, out, err, nullptr), ReadError);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "");
 }
