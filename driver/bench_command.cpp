@@ -3,7 +3,7 @@
 #include <iostream>
 #include <new>
 
-#include "driver/failure.h"
+#include "limits/failure.h"
 
 int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action) {
     installFailureHandlers(program);

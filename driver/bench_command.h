@@ -18,7 +18,7 @@ using RunAction = std::function<void(const Problem&)>;
 // Checks the parameters (status 2 with one line on standard error when a value is outside its
 // limits), then generates and hands over runs problems in turn. Status 0 after the last run;
 // a failed allocation, of GMP's numbers as of anything else, ends with one line on standard
-// error and status 1 (driver/failure.h).
+// error and status 1 (limits/failure.h).
 int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action);
 
 // The operands of a companion's usage line, and its help on them, one line each.

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <iostream>
 
-#include "driver/failure.h"
+#include "limits/failure.h"
 #include "version/version.h"
 
 namespace {

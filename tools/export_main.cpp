@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "driver/bench_command.h"
-#include "driver/failure.h"
+#include "limits/failure.h"
 #include "problem/mps.h"
 #include "problem/smtlib.h"
 #include "tools/export_files.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "driver/bench_command.h"
-#include "driver/failure.h"
 #include "driver/rule_options.h"
+#include "limits/failure.h"
 #include "problem/print.h"
 
 namespace {
