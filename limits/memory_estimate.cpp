@@ -61,7 +61,7 @@ std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
                           std::uint32_t numConstraints, std::int32_t range) {
     const double need = peakBytes(numVars, numConstraints, range);
     const MemoryLimit limit = memoryLimit();
-    if (limit.bytes <= 0 || need <= limit.bytes)
+    if (limit.reason.empty() || need <= limit.bytes)
         return "";
     const double gib = 1024.0 * 1024.0 * 1024.0;
     const double floor = estimatedBytes(numVars, numConstraints);

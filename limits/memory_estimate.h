@@ -24,6 +24,7 @@ double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32
 
 // The line that refuses a problem of numVars variables and numConstraints constraints (each
 // with its slack) and coefficients below range in size whose peakBytes exceeds memoryLimit(),
-// prefixed by program; empty when the problem fits or no limit could be read.
+// prefixed by program; empty when the problem fits or no limit could be read. A limit that
+// leaves nothing free refuses every problem.
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
                           std::uint32_t numConstraints, std::int32_t range);
