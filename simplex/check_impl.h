@@ -42,6 +42,8 @@ template <class Kind> bool Simplex<Kind>::check(std::uint32_t hint) {
         }
         chooser.pivoted(i);
         pivotAndUpdate(i, j, Kind::valueOf(*target));
+        if (listener != nullptr && pivotUpdateCount % CheckListener::pivotsPerNotice == 0)
+            listener->pivoted();
     }
     return satisfied;
 }

@@ -374,3 +374,9 @@ add_test(NAME input.solve_pipe
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_pipe.py
           ${PROJECT_BINARY_DIR})
 set_tests_properties(input.solve_pipe PROPERTIES TIMEOUT 300 LABELS commands)
+# Progress on standard error when it is a terminal (a pseudo-terminal here): drawn in place,
+# wiped before every answer, and the rest byte for byte what a pipe receives.
+add_test(NAME input.progress_on_a_terminal
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/progress_terminal.py
+          ${PROJECT_BINARY_DIR})
+set_tests_properties(input.progress_on_a_terminal PROPERTIES TIMEOUT 300 LABELS commands)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "hybrid/progress_meter.h"
 #include "limits/failure.h"
 #include "solve/solve_file.h"
 
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         if (formatOf(o, file) == InputFormat::FromName)
             return refuse(program, "cannot tell the format of " + file +
                                        " from its name (.smt2 or .mps): give --format");
+    showProgressOnTerminal(program);
     try {
         for (const std::string& file : o.files)
             if (int status = solveFile(o, file))
