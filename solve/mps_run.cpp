@@ -12,6 +12,7 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
             << " integer column" << (model.integerColumns == 1 ? "" : "s") << " read as real"
             << std::endl;
     Session session(options.mode, options.program);
+    session.certified = options.certify;
     assertMps(session, model);
     const bool feasible = session.check();
     const char* const answer = feasible ? "feasible" : "infeasible";

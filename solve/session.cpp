@@ -197,8 +197,9 @@ void Session::build() {
     if (v + s > std::numeric_limits<std::uint32_t>::max())
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
-    const std::string refusal = memoryRefusal(program, static_cast<std::uint32_t>(v),
-                                              static_cast<std::uint32_t>(s), rowRange());
+    const std::string refusal =
+        memoryRefusal(program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s),
+                      rowRange(), certified ? constraints.size() : 0);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
     std::unique_ptr<HybridSolver> old = std::move(solver);

@@ -47,6 +47,9 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Answers are certified: the memory refusal counts the checker's dense copy.
+    bool certified = false;
+
     // A new variable, unbounded; its index.
     std::uint32_t addVariable(std::string name);
     std::uint32_t variableCount() const { return static_cast<std::uint32_t>(vars.size()); }

@@ -321,13 +321,13 @@ fault(alloc_fails_mid_run shut-memory 1 "${first_run_stats}${oom}" COMMANDS lrab
 fault(alloc_fails_mid_run_inspect shut-memory 1 "${oom}" COMMANDS lrabench-inspect
       STDOUT ".*" ARGS 1 40 80 10 100)
 fault(limit_below_the_estimate ulimit-v 2
-      "{command}: a problem of 0 variables and 9000 constraints needs up to about 22\\.3 GiB of memory, but only [0-9.]+ GiB is free \\(limit: ulimit -v \\(RLIMIT_AS\\), less the stack and malloc arena of 1 further thread\\). [^\n]*"
+      "{command}: a problem of 0 variables and 9000 constraints needs up to about 22\\.9 GiB of memory, but only [0-9.]+ GiB is free \\(limit: ulimit -v \\(RLIMIT_AS\\), less the stack and malloc arena of 1 further thread\\). [^\n]*"
       COMMANDS all STDOUT "" ARGS 1 0 9000 9000 5)
 fault(data_limit_below_the_estimate ulimit-d 2
       "lrabench: [^\n]* but only [0-9.]+ GiB is free \\(limit: ulimit -d \\(RLIMIT_DATA\\)\\)[^\n]*"
       STDOUT "" ARGS 1 0 9000 9000 5)
 fault(limit_below_the_peak ulimit-v 2
-      "lrabench: [^\n]* needs up to about 9\\.66 GiB [^\n]* 4 times the 1\\.94 GiB [^\n]*"
+      "lrabench: [^\n]* needs up to about 4\\.41 GiB [^\n]* 1\\.25 times the 2\\.01 GiB [^\n]*"
       STDOUT "" ARGS 1 1000 2000 1 5)
 # Standard output closed or full: the results are lost, so the run has failed.
 fault(stdout_closed stdout-closed 1 "${lost}Bad file descriptor" COMMANDS all
