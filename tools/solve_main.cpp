@@ -102,7 +102,7 @@ std::vector<Option> optionsOf(Options& o) {
 int main(int argc, char** argv) {
     installFailureHandlers(program);
     Options o;
-    const CommandLine line{program, "FILE...", about, optionsOf(o), statusHelp};
+    const CommandLine line{program, "[FILE...]", about, optionsOf(o), statusHelp};
     if (std::optional<int> status = readCommandLine(line, argc, argv, o.files))
         return *status;
     if (o.files.empty())
