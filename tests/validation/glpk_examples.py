@@ -144,7 +144,9 @@ def lrabench(solve, certify, source):
     lines = out.split()
     if status == 0 and lines in (["feasible"], ["infeasible"]):
         return lines[0], seconds, None
-    if status is not None and ("out of memory" in err or "too large" in err):
+    # Refused for memory: before the run by its estimate, or when an allocation fails.
+    if status is not None and any(cause in err for cause in ("needs up to about",
+                                                              "out of memory", "too large")):
         return "refused", seconds, err.strip().splitlines()[-1]
     return None, seconds, f"exit {status}: {tail(out + err)}"
 
