@@ -18,8 +18,7 @@ mps) sources=(bench/fuzz_mps.cpp reader/decimal.cpp reader/mps_reader.cpp) ;;
 smtlib)
   # The whole front end: reader, mapping, both engines, certificates.
   mapfile -t sources < <(git ls-files 'numbers/*.cpp' 'problem/*.cpp' 'simplex/*.cpp' \
-    'certify/*.cpp' 'hybrid/*.cpp' 'driver/*.cpp' 'reader/*.cpp' 'solve/*.cpp' |
-    grep -v '^driver/main.cpp$')
+    'certify/*.cpp' 'hybrid/*.cpp' 'limits/*.cpp' 'reader/*.cpp' 'solve/*.cpp')
   sources=(bench/fuzz_smtlib.cpp "${sources[@]}" -fopenmp)
   ;;
 *)

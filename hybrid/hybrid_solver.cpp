@@ -60,13 +60,13 @@ bool HybridSolver::check() {
     if (exactSimplex.broken.empty())
         return exactSimplex.check();
     timeval t0, t1;
+    std::uint32_t floatConflict = noVariable;
     if (mode == CheckMode::Hybrid) {
         t0 = now();
         floatSimplex.check();
         t1 = now();
         addElapsed(checkTimeF, t0, t1);
-        // Under a rule other than Bland's the exact engine tries the float conflict first.
-        exactSimplex.choice.hint = floatSimplex.choice.conflict;
+        floatConflict = floatSimplex.ruleStats.conflict;
 
         t0 = now();
         {
@@ -77,7 +77,8 @@ bool HybridSolver::check() {
         addElapsed(transferTimeFtoQ, t0, t1);
     }
     t0 = now();
-    bool result = exactSimplex.check();
+    // Under a rule other than Bland's the exact engine tries the float conflict first.
+    bool result = exactSimplex.check(floatConflict);
     t1 = now();
     addElapsed(checkTimeQ, t0, t1);
     return result;
@@ -85,9 +86,7 @@ bool HybridSolver::check() {
 
 void HybridSolver::setRule(PivotRule rule, std::uint32_t repeatBase,
                            std::uint32_t repeatsPerVariable) {
-    for (PivotChoice* choice : {&floatSimplex.choice, &exactSimplex.choice}) {
-        choice->rule = rule;
-        choice->repeatBase = repeatBase;
-        choice->repeatsPerVariable = repeatsPerVariable;
-    }
+    const RuleSettings settings{rule, repeatBase, repeatsPerVariable};
+    floatSimplex.ruleSettings = settings;
+    exactSimplex.ruleSettings = settings;
 }

@@ -158,69 +158,17 @@ class Reader {
     bool header() {
         const std::vector<Field> w = words();
         const std::string_view word = w[0].text;
-        static const std::pair<const char*, Section> order[] = {
-            {"NAME", Section::Name},         {"ROWS", Section::Rows},
-            {"COLUMNS", Section::Columns},   {"RHS", Section::Rhs},
-            {"RANGES", Section::Ranges},     {"BOUNDS", Section::Bounds},
-            {"OBJSENSE", Section::ObjSense}, {"OBJSENS", Section::ObjSense},
-            {"OBJNAME", Section::ObjName}};
         if (word == "ENDATA") {
             if (w.size() > 1)
                 fail(w[1], "unexpected text after ENDATA");
             return true;
         }
-        Section next = Section::None;
-        for (const auto& [name, s] : order)
-            if (word == name)
-                next = s;
-        if (next == Section::None) {
-            static const char* const unsupported[] = {
-                "QUADOBJ", "QMATRIX",    "QSECTION", "QCMATRIX", "CSECTION",
-                "SOS",     "INDICATORS", "SETS",     "SOS1",     "SOS2"};
-            for (const char* name : unsupported)
-                if (word == name)
-                    fail(w[0], "section " + std::string(word) +
-                                   " is not supported: only linear constraints are read");
-            fail(w[0], "unknown section " + quoted(word));
-        }
-
-        // NAME first if at all, ROWS before COLUMNS, COLUMNS before RHS, RANGES and BOUNDS.
-        auto once = [&](bool& seen) {
-            if (seen)
-                fail(w[0], "a second " + std::string(word) + " section");
-            seen = true;
-        };
-        switch (next) {
-        case Section::Name:
-            if (seenRows_ || seenName_)
-                fail(w[0], seenName_ ? "a second NAME section" : "NAME after ROWS");
-            seenName_ = true;
-            if (w.size() > 1)
-                model_.name = std::string(line_.substr(w[1].column - 1));
-            while (!model_.name.empty() && isBlank(model_.name.back()))
-                model_.name.pop_back();
-            section_ = Section::None;
+        const Section next = sectionOf(w[0]);
+        if (next == Section::Name) {
+            nameLine(w);
             return false;
-        case Section::Rows:
-            once(seenRows_);
-            break;
-        case Section::Columns:
-            if (!seenRows_)
-                fail(w[0], "COLUMNS before ROWS");
-            once(seenColumns_);
-            break;
-        case Section::Rhs:
-        case Section::Ranges:
-        case Section::Bounds:
-            if (!seenColumns_)
-                fail(w[0], std::string(word) + " before COLUMNS");
-            once(next == Section::Rhs      ? seenRhs_
-                 : next == Section::Ranges ? seenRanges_
-                                           : seenBounds_);
-            break;
-        default:
-            break;
         }
+        checkOrder(next, w[0]);
         endColumnRun();
         section_ = next;
         // OBJSENSE may name the sense on its own line; no other section takes text there.
@@ -228,6 +176,72 @@ class Reader {
         if (w.size() > allowed)
             fail(w[allowed], "unexpected text after " + std::string(word));
         return false;
+    }
+
+    // The section a header word opens; a section outside the linear ones, or no section, is
+    // refused.
+    Section sectionOf(const Field& header) const {
+        static const std::pair<const char*, Section> sections[] = {
+            {"NAME", Section::Name},         {"ROWS", Section::Rows},
+            {"COLUMNS", Section::Columns},   {"RHS", Section::Rhs},
+            {"RANGES", Section::Ranges},     {"BOUNDS", Section::Bounds},
+            {"OBJSENSE", Section::ObjSense}, {"OBJSENS", Section::ObjSense},
+            {"OBJNAME", Section::ObjName}};
+        const std::string_view word = header.text;
+        for (const auto& [name, s] : sections)
+            if (word == name)
+                return s;
+        static const char* const unsupported[] = {"QUADOBJ",  "QMATRIX", "QSECTION",   "QCMATRIX",
+                                                  "CSECTION", "SOS",     "INDICATORS", "SETS",
+                                                  "SOS1",     "SOS2"};
+        for (const char* name : unsupported)
+            if (word == name)
+                fail(header, "section " + std::string(word) +
+                                 " is not supported: only linear constraints are read");
+        fail(header, "unknown section " + quoted(word));
+    }
+
+    // NAME [name]: the name is the rest of the line, blanks inside it kept.
+    void nameLine(const std::vector<Field>& w) {
+        if (seenRows_ || seenName_)
+            fail(w[0], seenName_ ? "a second NAME section" : "NAME after ROWS");
+        seenName_ = true;
+        if (w.size() > 1)
+            model_.name = std::string(line_.substr(w[1].column - 1));
+        while (!model_.name.empty() && isBlank(model_.name.back()))
+            model_.name.pop_back();
+        section_ = Section::None;
+    }
+
+    // ROWS before COLUMNS, COLUMNS before RHS, RANGES and BOUNDS; each of those at most once.
+    void checkOrder(Section next, const Field& header) {
+        const std::string word(header.text);
+        auto once = [&](bool& seen) {
+            if (seen)
+                fail(header, "a second " + word + " section");
+            seen = true;
+        };
+        switch (next) {
+        case Section::Rows:
+            once(seenRows_);
+            break;
+        case Section::Columns:
+            if (!seenRows_)
+                fail(header, "COLUMNS before ROWS");
+            once(seenColumns_);
+            break;
+        case Section::Rhs:
+        case Section::Ranges:
+        case Section::Bounds:
+            if (!seenColumns_)
+                fail(header, word + " before COLUMNS");
+            once(next == Section::Rhs      ? seenRhs_
+                 : next == Section::Ranges ? seenRanges_
+                                           : seenBounds_);
+            break;
+        default:
+            break;
+        }
     }
 
     void dataLine() {
@@ -551,30 +565,38 @@ class Reader {
             lowerGiven_.assign(model_.columns.size(), false);
             lowerDropped_.assign(model_.columns.size(), false);
         }
-        MpsColumn& column = model_.columns[j];
+        setBound(j, type, boundValue(f, type));
+    }
 
-        // UP and LO may be infinite; other values must be numbers. A value given to a type
-        // that takes none is checked, then ignored.
+    // The value of a bound line of the given type: absent for an infinite UP or LO and for a
+    // type that takes none. UP and LO may be infinite; other values must be numbers. A value
+    // given to a type that takes none is checked, then ignored.
+    std::optional<Rational> boundValue(const Fields& f, BoundType type) const {
         if (!takesValue(type)) {
             if (!f[3].empty())
                 number(f[3], "value");
-        } else if (f[3].empty()) {
-            fail(f[3], "missing value of the " + std::string(f[0].text) + " bound");
+            return std::nullopt;
         }
-        const int inf = takesValue(type) ? infinity(f[3].text) : 0;
+        if (f[3].empty())
+            fail(f[3], "missing value of the " + std::string(f[0].text) + " bound");
+        const int inf = infinity(f[3].text);
         if (inf != 0 && type != BoundType::UP && type != BoundType::LO)
             fail(f[3], "an infinite " + std::string(f[0].text) + " bound");
         if ((type == BoundType::UP && inf < 0) || (type == BoundType::LO && inf > 0))
             fail(f[3], "a " + std::string(f[0].text) + " bound of " + quoted(f[3].text));
-        std::optional<Rational> value;
-        if (takesValue(type) && inf == 0)
-            value = number(f[3], "value");
+        if (inf != 0)
+            return std::nullopt;
+        return number(f[3], "value");
+    }
 
-        auto setLower = [&](std::optional<Rational> v) {
-            column.lower = std::move(v);
-            lowerGiven_[j] = true;
-            lowerDropped_[j] = false;
-        };
+    void setLower(std::uint32_t j, std::optional<Rational> v) {
+        model_.columns[j].lower = std::move(v);
+        lowerGiven_[j] = true;
+        lowerDropped_[j] = false;
+    }
+
+    void setBound(std::uint32_t j, BoundType type, const std::optional<Rational>& value) {
+        MpsColumn& column = model_.columns[j];
         switch (type) {
         case BoundType::UI:
             column.integer = true;
@@ -592,24 +614,24 @@ class Reader {
             column.integer = true;
             [[fallthrough]];
         case BoundType::LO:
-            setLower(value);
+            setLower(j, value);
             break;
         case BoundType::FX:
-            setLower(value);
+            setLower(j, value);
             column.upper = value;
             break;
         case BoundType::FR:
-            setLower(std::nullopt);
+            setLower(j, std::nullopt);
             column.upper.reset();
             break;
         case BoundType::MI:
-            setLower(std::nullopt);
+            setLower(j, std::nullopt);
             break;
         case BoundType::PL:
             column.upper.reset();
             break;
         case BoundType::BV:
-            setLower(Rational(0));
+            setLower(j, Rational(0));
             column.upper = Rational(1);
             column.integer = true;
             break;

@@ -1,0 +1,30 @@
+#include "solve/mps_run.h"
+
+#include "limits/failure.h"
+#include "solve/mps_problem.h"
+#include "solve/session.h"
+
+void runMps(std::istream& in, const std::string& fileName, MpsForm form, const RunOptions& options,
+            std::ostream& out, std::ostream& err, std::ostream* stats) {
+    const MpsModel model = readMps(in, fileName, form);
+    if (model.integerColumns > 0)
+        err << options.program << ": " << fileName << ": note: " << model.integerColumns
+            << " integer column" << (model.integerColumns == 1 ? "" : "s") << " read as real"
+            << std::endl;
+    Session session(options.mode, options.program);
+    assertMps(session, model);
+    const bool feasible = session.check();
+    const char* const answer = feasible ? "feasible" : "infeasible";
+    if (options.certify) {
+        const std::string fault = session.certifyLast(feasible);
+        if (!fault.empty())
+            throw CertificateFailure(std::string(answer) + ": certificate check FAILED: " + fault);
+    }
+    out << answer << std::endl;
+    checkWritten(out, "standard output");
+    if (options.certify)
+        err << fileName << ": certified " << (feasible ? 1 : 0) << " models, " << (feasible ? 0 : 1)
+            << " farkas certificates" << std::endl;
+    if (stats)
+        session.printStats(*stats);
+}
