@@ -12,7 +12,8 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
     const MpsModel model = readMps(in, fileName, form, [&](const MpsSizes& s) {
         const std::string refusal = memoryRefusal(options.program, s.columns, s.sharedRows, 2);
         if (!refusal.empty())
-            throw MemoryRefusal(refusal + " (found by line " + std::to_string(s.line) + ")");
+            throw MemoryRefusal(refusal + "; refused at line " + std::to_string(s.line) + " of " +
+                                fileName + ", before the rest is read");
     });
     if (model.integerColumns > 0)
         err << options.program << ": " << fileName << ": note: " << model.integerColumns

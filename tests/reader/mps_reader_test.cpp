@@ -376,6 +376,71 @@ TEST(MpsReader, BadInput) {
     }
 }
 
+// The size hook: the final sizes at the end of COLUMNS, calls while it grows that stay few
+// and never shrink, and a hook that throws ends the reading before the rest is read.
+TEST(MpsReader, SizesWhileColumnsAreRead) {
+    // Row a is shared by x and y; b and c have one entry each; the N row's are not counted.
+    const std::string small = "ROWS\n N o\n L a\n L b\n L c\nCOLUMNS\n x a 1 b 2\n"
+                              " y a 1.5 o 3\n z c 0.25\nRHS\n a 1\nENDATA\n";
+    std::vector<MpsSizes> calls;
+    const auto record = [&](const MpsSizes& s) { calls.push_back(s); };
+    for (MpsForm form : {MpsForm::Free, MpsForm::Fixed, MpsForm::Detect}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        calls.clear();
+        std::istringstream in(form == MpsForm::Fixed
+                                  ? "ROWS\n" + fixedLine({"N", "o"}) + fixedLine({"L", "a"}) +
+                                        "COLUMNS\n" + fixedLine({"", "x", "a", "1"}) +
+                                        fixedLine({"", "y", "a", "2"}) + "ENDATA\n"
+                                  : small);
+        readMps(in, "t.mps", form, record);
+        ASSERT_EQ(calls.size(), 1u);
+        const MpsSizes& s = calls[0];
+        if (form == MpsForm::Fixed)
+            EXPECT_EQ(
+                std::vector<std::uint64_t>({s.line, s.rows, s.columns, s.sharedRows, s.entries}),
+                std::vector<std::uint64_t>({7, 1, 2, 1, 2}));
+        else
+            EXPECT_EQ(
+                std::vector<std::uint64_t>({s.line, s.rows, s.columns, s.sharedRows, s.entries}),
+                std::vector<std::uint64_t>({10, 3, 3, 1, 4}));
+    }
+
+    // 5000 columns, each in row a and in one row of its own.
+    std::string wide = "ROWS\n N o\n L a\n";
+    for (int j = 0; j < 5000; ++j)
+        wide += " L r" + std::to_string(j) + "\n";
+    wide += "COLUMNS\n";
+    for (int j = 0; j < 5000; ++j)
+        wide += " x" + std::to_string(j) + " a 1 r" + std::to_string(j) + " 1\n";
+    calls.clear();
+    std::istringstream in(wide + "BOUNDS\n UP b nowhere 1\nENDATA\n");
+    EXPECT_THROW(readMps(in, "t.mps", MpsForm::Free, record), ReadError);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_LE(calls.size(), 60u);
+    for (std::size_t k = 1; k < calls.size(); ++k) {
+        EXPECT_GE(calls[k].columns, calls[k - 1].columns);
+        EXPECT_GE(calls[k].entries, calls[k - 1].entries);
+    }
+    EXPECT_EQ(calls.back().columns, 5000u);
+    EXPECT_EQ(calls.back().sharedRows, 1u);
+    EXPECT_EQ(calls.back().entries, 10000u);
+
+    // Refused at 1000 columns: the fault after COLUMNS is never reached.
+    struct TooLarge {
+        std::uint32_t columns;
+    };
+    std::istringstream again(wide + "BOUNDS\n UP b nowhere 1\nENDATA\n");
+    try {
+        readMps(again, "t.mps", MpsForm::Detect, [](const MpsSizes& s) {
+            if (s.columns >= 1000)
+                throw TooLarge{s.columns};
+        });
+        ADD_FAILURE() << "read to the end";
+    } catch (const TooLarge& e) {
+        EXPECT_LT(e.columns, 1200u);
+    }
+}
+
 TEST(Decimal, ExactValuesAndRefusals) {
     struct Case {
         const char* text;
@@ -419,6 +484,36 @@ TEST(Decimal, ExactValuesAndRefusals) {
         } else if (c.value != nullptr) {
             EXPECT_EQ(v, Rational(c.value));
         }
+    }
+
+    // The short decimals read without GMP give parseDecimal's value in lowest terms; the rest
+    // (an exponent, 19 digits, 10 after the point, no number) are left to parseDecimal.
+    const char* const shortOnes[] = {"0",           "-0.000",
+                                     "0.1",         "-2.50",
+                                     "+.5",         "5.",
+                                     "007",         "-999999999999999999",
+                                     "0.000000001", "123456789.123456789",
+                                     "-0.000000125"};
+    const char* const leftToGmp[] = {
+        "1e3", "1234567890123456789", "0.0000000001", "", ".", "-", "1.2.3", "1/2"};
+    std::vector<std::pair<const char*, bool>> shortCases;
+    for (const char* t : shortOnes)
+        shortCases.emplace_back(t, true);
+    for (const char* t : leftToGmp)
+        shortCases.emplace_back(t, false);
+    for (const auto& [text, isShort] : shortCases) {
+        SCOPED_TRACE(text);
+        std::int64_t num = 7;
+        std::uint32_t den = 3;
+        ASSERT_EQ(parseShortDecimal(text, num, den), isShort);
+        if (!isShort) {
+            EXPECT_EQ(std::make_pair(num, den), std::make_pair(std::int64_t(7), 3u));
+            continue;
+        }
+        Rational exact;
+        ASSERT_EQ(parseDecimal(text, exact), DecimalStatus::Ok);
+        EXPECT_EQ(exact.get_num(), mpz_class(std::to_string(num)));
+        EXPECT_EQ(exact.get_den(), den);
     }
 
     // Long forms against the value built by hand: 10^1000, and 3000 digits after the point.
