@@ -47,10 +47,10 @@
 // blanks. Free form: fields split by blanks and tabs. Detect reads the input as free MPS and,
 // if that fails, as fixed MPS; when both fail, the error is the one of the reading that got
 // further into the input (more lines read), its message ending in "(read as free MPS)" or
-// "(read as fixed MPS)" unless both failed alike. On a tie it is the fixed reading's when that one
-// read the line's fields in place and failed for another reason than free did, else the free
-// reading's. A fixed file whose fields are all filled and whose names hold no blank reads the same
-// in both forms.
+// "(read as fixed MPS)" unless both failed alike. On a tie it is the fixed reading's when
+// that one read the line's fields in place and failed for another reason than free did, else
+// the free reading's. A fixed file whose fields are all filled and whose names hold no blank
+// reads the same in both forms.
 enum class MpsForm { Free, Fixed, Detect };
 
 // The size of the model read so far, for a caller that would refuse a model too large before
@@ -63,8 +63,8 @@ struct MpsSizes {
     std::uint64_t entries = 0;    // entries of constraint rows so far
 };
 // Called while COLUMNS is read, whenever the columns or the shared rows have grown by an
-// eighth since the last call, and once at the end of COLUMNS with its final sizes; it may
-// throw to end the reading.
+// eighth since the last call, and once at the end of COLUMNS with its final sizes (under
+// Detect, by each reading); it may throw to end the reading.
 using MpsSizeHook = std::function<void(const MpsSizes&)>;
 
 // Reads one model from in; fileName only names the place in errors. Throws ReadError on

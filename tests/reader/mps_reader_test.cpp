@@ -352,7 +352,7 @@ TEST(MpsReader, BadInput) {
          "ROWS\n" + fixedLine({"N", "obj"}) + fixedLine({"L", "MY ROW"}) + "COLUMNS\n" +
              fixedLine({"", "x", "MY ROW", "1"}) + fixedLine({"", "y", "OTHER", "1"}),
          "t.mps:6:15: row 'OTHER' is not in ROWS (read as fixed MPS)"},
-        // Both stop at line 5: free reads the blank column name as column 'r1' of row '2.0',
+        // Both stop at line 6: free reads the blank column name as column 'r1' of row '2.0',
         // fixed as the column before, read in place; fixed's is the error.
         {"Detect: a tie goes to fixed when it read the fields in place", MpsForm::Detect,
          "ROWS\n" + fixedLine({"N", "obj"}) + fixedLine({"L", "r1"}) + "COLUMNS\n" +
