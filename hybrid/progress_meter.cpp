@@ -69,13 +69,14 @@ void ProgressMeter::drawIfDue() {
         return;
     nextDraw = now + drawInterval;
     const double seconds = std::chrono::duration<double>(now - start).count();
-    char tail[160];
-    std::snprintf(tail, sizeof tail, "%s, pivots %u float, %u exact, %.1f s", phaseName(current),
-                  solver->floatSimplex.pivotCount, solver->exactSimplex.pivotCount, seconds);
-    std::string line = "\r" + program + ": ";
+    char head[32], tail[96];
+    std::snprintf(head, sizeof head, "%.1f s, ", seconds);
+    std::snprintf(tail, sizeof tail, ", %s, pivots %u float %u exact", phaseName(current),
+                  solver->floatSimplex.pivotCount, solver->exactSimplex.pivotCount);
+    std::string line = "\r" + program + ": " + head;
     if (run > 0)
         line += "run " + std::to_string(run) + ", ";
-    line += "check " + std::to_string(checks + 1) + ", " + tail;
+    line += "check " + std::to_string(checks + 1) + tail;
     const std::size_t width = usableColumns(fd) + 1;
     if (line.size() > width)
         line.resize(width);

@@ -6,13 +6,16 @@ lrabench itself draws nothing. Runs on one thread.
 
     progress_terminal.py BUILD_DIR
 """
+import fcntl
 import os
 import pty
 import re
 import select
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import tty
 
 from command_kit import Failures
@@ -22,11 +25,12 @@ BENCH_ARGS = ["1", "30", "60", "3", "100"]
 TIMES = re.compile(r"checkTime[FQ]=[0-9.e+-]+|transferTimeFtoQ=[0-9.e+-]+")
 
 
-def on_terminal(argv):
-    """Runs argv with standard error on a raw pseudo-terminal; returns (status, standard
-    output, everything the terminal received)."""
+def on_terminal(argv, columns):
+    """Runs argv with standard error on a raw pseudo-terminal of the columns given; returns
+    (status, standard output, everything the terminal received)."""
     master, slave = pty.openpty()
     tty.setraw(slave)
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
     env = dict(os.environ, OMP_NUM_THREADS="1")
     p = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=slave, env=env)
     os.close(slave)
@@ -91,10 +95,12 @@ def main():
                     ("lrabench-run", "lrabench-certify", "lrabench-exact", "lrabench-inspect")]
         commands += [("lrabench-run", ["--rule", "steepest"] + BENCH_ARGS),
                      ("lrabench-solve", ["--stats", script]), ("lrabench", BENCH_ARGS)]
-        for command, args in commands:
+        # (command, arguments, columns): a narrow terminal cuts the line short of its edge.
+        cases = [(c, a, 200) for c, a in commands] + [("lrabench-run", BENCH_ARGS, 30)]
+        for command, args, columns in cases:
             argv = [os.path.join(build, command)] + args
-            ctx = " ".join([command] + args)
-            status, out, received = on_terminal(argv)
+            ctx = f"{' '.join([command] + args)} on {columns} columns"
+            status, out, received = on_terminal(argv, columns)
             piped = on_pipes(argv)
             drawn, left, wiped = split(received)
             f.expect_equal(status, piped[0], ctx, "exit status")
@@ -104,12 +110,15 @@ def main():
             if command == "lrabench":
                 f.expect_equal(drawn, [], ctx, "progress lines")
                 continue
-            pattern = re.compile(re.escape(command) + r": (run \d+, )?check \d+, "
-                                 r"(float check|basis transfer|exact check), "
-                                 r"pivots \d+ float, \d+ exact, \d+\.\d s *\Z")
             f.expect(drawn != [], ctx, "no line of progress")
+            pattern = re.compile(re.escape(command) + r": \d+\.\d s, (run \d+, )?check \d+, "
+                                 r"(float check|basis transfer|exact check), "
+                                 r"pivots \d+ float \d+ exact *\Z")
             for line in drawn:
-                f.expect(pattern.match(line) is not None, ctx, f"progress line {line!r}")
+                if columns < 80:
+                    f.expect(len(line) <= columns - 1, ctx, f"{line!r} reaches the edge")
+                else:
+                    f.expect(pattern.match(line) is not None, ctx, f"progress line {line!r}")
             # A line of the command's own printed over a drawing would be read as part of it.
             f.expect(wiped, ctx, "the last drawing is not wiped")
     f.finish()
