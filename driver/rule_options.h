@@ -1,7 +1,8 @@
 // The options of the companion commands that take a pivot rule (lrabench-run, -exact,
 // -inspect, -certify), as entries of their option tables:
 //     --rule NAME     the rule of the engines (bland, greedy, steepest; bland by default)
-//     --threads N     the team of every parallel region, as OMP_NUM_THREADS=N (lrabench-run)
+//     --threads N     the team of every parallel region, as OMP_NUM_THREADS=N (lrabench-run);
+//                     without either, driver/team_size.h sizes the team
 // A bad value refuses the command line with one line naming it, before anything is generated.
 #pragma once
 
@@ -12,5 +13,5 @@
 // statistics); engines names, in the help, the engines that pivot by it.
 Option ruleOption(RunOptions& options, const char* engines);
 
-// --threads N: N from 1 to 4096, given to omp_set_num_threads as it is read.
+// --threads N: N from 1 to 4096, the team of every region from when it is read (setUserTeam).
 Option threadsOption();

@@ -5,6 +5,7 @@
 // run's statistics one line on the rule's pivots.
 #include "driver/bench_command.h"
 #include "driver/rule_options.h"
+#include "driver/team_size.h"
 
 namespace {
 
@@ -36,5 +37,10 @@ int main(int argc, char** argv) {
                            about,
                            {ruleOption(options, "both engines"), threadsOption()},
                            parameterHelp};
-    return benchCommandMain(line, argc, argv, [&](const Problem& p) { runProblem(p, options); });
+    return benchCommandMain(line, argc, argv, [&](const Problem& p) {
+        // A pivot sweeps the float tableau's basic rows, one per constraint, over the
+        // problem variables.
+        settleDefaultTeam(p.constraints.size(), p.numVars);
+        runProblem(p, options);
+    });
 }
