@@ -1,8 +1,9 @@
 // Progress of long runs on a terminal: while a check runs, one line on standard error that
 // names the command, the time since the meter started, the run and the check, its phase and
-// the pivots of both engines, cut to the terminal's width and redrawn in place (a carriage return, then the line padded over the last one)
-// at most four times a second, and wiped before the check's answer is printed. The meter
-// reads the clock only when the checks tell it something: at a phase and every few pivots.
+// the pivots of both engines, cut to the terminal's width and redrawn in place (a carriage return,
+// then the line padded over the last one) at most four times a second, and wiped before the check's
+// answer is printed. The meter reads the clock only when the checks tell it something: at a phase
+// and every few pivots.
 #pragma once
 
 #include <chrono>
