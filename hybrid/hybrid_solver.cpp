@@ -18,14 +18,24 @@ timeval now() {
     return t;
 }
 
+// The variables of the exact engine that the solver's side does not use.
+const std::vector<std::string> noVariables;
+
 } // namespace
 
 HybridSolver::HybridSolver(const std::vector<std::string>& names, std::uint32_t firstSlack,
-                           CheckMode m)
-    : exactSimplex(names, firstSlack), floatSimplex(names), mode(m) {}
+                           CheckMode m, ExactSide s)
+    : exactSimplex(s == ExactSide::Tableau ? names : noVariables,
+                   s == ExactSide::Tableau ? firstSlack : 0),
+      factorizedSimplex(s == ExactSide::Factorized ? names : noVariables,
+                        s == ExactSide::Factorized ? firstSlack : 0),
+      floatSimplex(names), mode(m), side(s) {}
 
 void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
-    exactSimplex.addRow(i, expr);
+    if (side == ExactSide::Tableau)
+        exactSimplex.addRow(i, expr);
+    else
+        factorizedSimplex.addRow(i, expr);
     if (mode == CheckMode::ExactOnly)
         return;
     floatSimplex.addRow(i, toFloat(expr));
@@ -33,32 +43,44 @@ void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
 
 // The float engine first, with the bound converted for its slot, then the exact engine.
 void HybridSolver::mirrorBound(std::uint32_t i, const ExactBound& b, bool lowerSlot,
-                               FloatBoundOperation onFloat, ExactBoundOperation onExact) {
+                               FloatBoundOperation onFloat, ExactBoundOperation onExact,
+                               FactorizedBoundOperation onFactorized) {
     if (mode == CheckMode::Hybrid)
         (floatSimplex.*onFloat)(i, lowerSlot ? toFloatLower(b) : toFloatUpper(b));
-    (exactSimplex.*onExact)(i, b);
+    if (side == ExactSide::Tableau)
+        (exactSimplex.*onExact)(i, b);
+    else
+        (factorizedSimplex.*onFactorized)(i, b);
 }
 
 void HybridSolver::setLower(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, true, &FloatSimplex::setLower, &ExactSimplex::setLower);
+    mirrorBound(i, b, true, &FloatSimplex::setLower, &ExactSimplex::setLower,
+                &FactorizedSimplex::setLower);
 }
 
 void HybridSolver::setUpper(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, false, &FloatSimplex::setUpper, &ExactSimplex::setUpper);
+    mirrorBound(i, b, false, &FloatSimplex::setUpper, &ExactSimplex::setUpper,
+                &FactorizedSimplex::setUpper);
 }
 
 void HybridSolver::assertLower(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, true, &FloatSimplex::assertLower, &ExactSimplex::assertLower);
+    mirrorBound(i, b, true, &FloatSimplex::assertLower, &ExactSimplex::assertLower,
+                &FactorizedSimplex::assertLower);
 }
 
 void HybridSolver::assertUpper(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, false, &FloatSimplex::assertUpper, &ExactSimplex::assertUpper);
+    mirrorBound(i, b, false, &FloatSimplex::assertUpper, &ExactSimplex::assertUpper,
+                &FactorizedSimplex::assertUpper);
+}
+
+bool HybridSolver::check() {
+    return side == ExactSide::Tableau ? checkWith(exactSimplex) : checkWith(factorizedSimplex);
 }
 
 // Nothing is timed when the exact engine has nothing broken: it answers alone.
-bool HybridSolver::check() {
-    if (exactSimplex.broken.empty())
-        return exactSimplex.check();
+template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
+    if (exact.broken.empty())
+        return exact.check();
     timeval t0, t1;
     if (mode == CheckMode::Hybrid) {
         t0 = now();
@@ -66,18 +88,18 @@ bool HybridSolver::check() {
         t1 = now();
         addElapsed(checkTimeF, t0, t1);
         // Under a rule other than Bland's the exact engine tries the float conflict first.
-        exactSimplex.choice.hint = floatSimplex.choice.conflict;
+        exact.choice.hint = floatSimplex.choice.conflict;
 
         t0 = now();
         {
             std::vector<BasisStatus> basis = floatSimplex.getBasis();
-            exactSimplex.setBasis(basis);
+            exact.setBasis(basis);
         }
         t1 = now();
         addElapsed(transferTimeFtoQ, t0, t1);
     }
     t0 = now();
-    bool result = exactSimplex.check();
+    bool result = exact.check();
     t1 = now();
     addElapsed(checkTimeQ, t0, t1);
     return result;
@@ -85,7 +107,8 @@ bool HybridSolver::check() {
 
 void HybridSolver::setRule(PivotRule rule, std::uint32_t repeatBase,
                            std::uint32_t repeatsPerVariable) {
-    for (PivotChoice* choice : {&floatSimplex.choice, &exactSimplex.choice}) {
+    for (PivotChoice* choice :
+         {&floatSimplex.choice, &exactSimplex.choice, &factorizedSimplex.choice}) {
         choice->rule = rule;
         choice->repeatBase = repeatBase;
         choice->repeatsPerVariable = repeatsPerVariable;

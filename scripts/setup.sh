@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config libgmp-dev libgtest-dev   # build
+  libflint-dev                                               # build: exact factorized side
   z3 cvc5 valgrind clang libomp-dev python3 clang-format     # tests: peers, checkers, format
   qsopt-ex glpk-utils                                        # exact LP peers: esolver, glpsol
   hyperfine gnuplot-nox time                                 # benchmark sweep
