@@ -26,9 +26,8 @@ int main(int argc, char** argv) {
         SparseIntegerRows rows(k);
         for (std::uint32_t i = 0; i < k; ++i)
             for (std::uint32_t j = 0; j < k; ++j)
-                rows[i].emplace_back(j, mpz_class(std::rand() % 199 - 99));
-        for (auto& row : rows)
-            std::erase_if(row, [](const auto& e) { return sgn(e.second) == 0; });
+                if (const int v = std::rand() % 199 - 99; v != 0)
+                    rows[i].emplace_back(j, Integer(mpz_class(v)));
         std::vector<std::vector<mpz_class>> rhs(2, std::vector<mpz_class>(k));
         for (std::uint32_t i = 0; i < k; ++i) {
             rhs[0][i] = std::rand() % 199 - 99;
@@ -44,7 +43,8 @@ int main(int argc, char** argv) {
         double t3 = seconds();
         std::printf("k=%u  lu mod p %.3f s  transposed solve %.3f s  two right-hand sides %.3f s"
                     "  (%zu bits of the denominator, %llu lifting steps)\n",
-                    k, t1 - t0, t2 - t1, t3 - t2, mpz_sizeinbase(one.denominators[0].get_mpz_t(), 2),
+                    k, t1 - t0, t2 - t1, t3 - t2,
+                    mpz_sizeinbase(one.denominators[0].get_mpz_t(), 2),
                     static_cast<unsigned long long>(f.liftingSteps()));
     }
 }

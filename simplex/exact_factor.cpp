@@ -1,7 +1,7 @@
 #include "simplex/exact_factor.h"
 
-#include <flint/fmpz.h>
 #include <flint/fmpq.h>
+#include <flint/fmpz.h>
 #include <flint/ulong_extras.h>
 
 #include <algorithm>
@@ -28,6 +28,38 @@ double log2Norm(const mpz_class* v, std::size_t count) {
     long exponent;
     const double mantissa = mpz_get_d_2exp(&exponent, sum.get_mpz_t());
     return 0.5 * (std::log2(mantissa) + static_cast<double>(exponent));
+}
+
+double log2Norm(const Integer* v, std::size_t count) {
+    fmpz_t sum;
+    fmpz_init(sum);
+    for (std::size_t i = 0; i < count; ++i)
+        fmpz_addmul(sum, v[i].get(), v[i].get());
+    if (fmpz_is_zero(sum)) {
+        fmpz_clear(sum);
+        return 0;
+    }
+    mpz_class total;
+    fmpz_get_mpz(total.get_mpz_t(), sum);
+    fmpz_clear(sum);
+    long exponent;
+    const double mantissa = mpz_get_d_2exp(&exponent, total.get_mpz_t());
+    return 0.5 * (std::log2(mantissa) + static_cast<double>(exponent));
+}
+
+// a . x modulo p, the products summed in 128 bits and reduced every 32 terms (p < 2^61: 32
+// products and a residue stay below 2^127).
+mp_limb_t dotModulo(const mp_limb_t* a, const mp_limb_t* x, slong count, mp_limb_t p,
+                    mp_limb_t pinv) {
+    UWide acc = 0;
+    for (slong i = 0; i < count;) {
+        const slong end = std::min(count, i + 32);
+        for (; i < end; ++i)
+            acc += static_cast<UWide>(a[i]) * x[i];
+        acc = n_ll_mod_preinv(static_cast<mp_limb_t>(acc >> 64), static_cast<mp_limb_t>(acc), p,
+                              pinv);
+    }
+    return static_cast<mp_limb_t>(acc);
 }
 
 // |x| < 2^100, so that r - (F x) stays well inside 128 bits.
@@ -82,7 +114,6 @@ void ExactFactor::build(const SparseIntegerRows& rows) {
         m->start.assign(k + 1, 0);
         m->column.clear();
         m->value.clear();
-        m->small.clear();
         m->fits = true;
         m->log2Hadamard = 0;
     }
@@ -105,18 +136,21 @@ void ExactFactor::build(const SparseIntegerRows& rows) {
         }
     }
     for (Csr* m : {&byRow_, &byColumn_}) {
-        m->small.resize(m->value.size());
         for (std::uint32_t i = 0; i < k; ++i) {
-            mpz_class sum = 0;
-            for (std::uint32_t at = m->start[i]; at < m->start[i + 1]; ++at) {
-                sum += abs(m->value[at]);
-                if (mpz_fits_slong_p(m->value[at].get_mpz_t()))
-                    m->small[at] = mpz_get_si(m->value[at].get_mpz_t());
-            }
             // |sum_j F_ij x_j| < sum * 2^61 must stay below 2^125.
-            if (mpz_sizeinbase(sum.get_mpz_t(), 2) > 62)
-                m->fits = false;
-            m->log2Hadamard += log2Norm(m->value.data() + m->start[i], m->start[i + 1] - m->start[i]);
+            UWide sum = 0;
+            for (std::uint32_t at = m->start[i]; at < m->start[i + 1] && m->fits; ++at) {
+                const Integer& v = m->value[at];
+                if (!v.isWord()) {
+                    m->fits = false;
+                    break;
+                }
+                sum += static_cast<UWide>(v.word() < 0 ? -v.word() : v.word());
+                if (sum >> 62)
+                    m->fits = false;
+            }
+            m->log2Hadamard +=
+                log2Norm(m->value.data() + m->start[i], m->start[i + 1] - m->start[i]);
         }
     }
 }
@@ -155,14 +189,18 @@ std::uint32_t ExactFactor::factorModulo(mp_limb_t p) {
     nmod_mat_init(lu_, k, k, p);
     for (std::uint32_t i = 0; i < k; ++i)
         for (std::uint32_t at = byRow_.start[i]; at < byRow_.start[i + 1]; ++at)
-            nmod_mat_entry(lu_, i, byRow_.column[at]) =
-                mpz_fdiv_ui(byRow_.value[at].get_mpz_t(), p);
+            nmod_mat_entry(lu_, i, byRow_.column[at]) = fmpz_fdiv_ui(byRow_.value[at].get(), p);
     permutation_.assign(k, 0);
-    const std::uint32_t r = k == 0 ? 0 : static_cast<std::uint32_t>(nmod_mat_lu(permutation_.data(), lu_, 0));
+    const std::uint32_t r =
+        k == 0 ? 0 : static_cast<std::uint32_t>(nmod_mat_lu(permutation_.data(), lu_, 0));
     if (r == k) {
         nmod_mat_clear(luT_);
         nmod_mat_init(luT_, k, k, p);
         nmod_mat_transpose(luT_, lu_);
+        primeInverse_ = n_preinvert_limb(p);
+        pivotInverse_.resize(k);
+        for (std::uint32_t i = 0; i < k; ++i)
+            pivotInverse_[i] = n_invmod(nmod_mat_entry(lu_, i, i), p);
     }
     return r;
 }
@@ -176,7 +214,7 @@ void ExactFactor::findDependent(mp_limb_t p) {
     for (std::uint32_t i = 0; i < k; ++i)
         for (std::uint32_t at = byRow_.start[i]; at < byRow_.start[i + 1]; ++at)
             a[static_cast<std::size_t>(i) * k + byRow_.column[at]] =
-                mpz_fdiv_ui(byRow_.value[at].get_mpz_t(), p);
+                fmpz_fdiv_ui(byRow_.value[at].get(), p);
     std::vector<unsigned char> used(k, 0);
     for (std::uint32_t c = 0; c < k; ++c) {
         std::uint32_t pivot = k;
@@ -205,28 +243,33 @@ void ExactFactor::findDependent(mp_limb_t p) {
 }
 
 // F x = b: L U x = P b, so L y = P b, then U x = y. F^T y = c: F^T = U^T L^T P, so U^T w = c,
-// L^T v = w, and y[P[i]] = v[i].
-void ExactFactor::solveModulo(nmod_mat_t x, const nmod_mat_t b, bool transpose) const {
+// L^T v = w, and y[P[i]] = v[i]. L is unit lower and U upper in lu_; luT_ holds U^T below
+// its diagonal (U's diagonal included) and L^T above.
+void ExactFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y,
+                              bool transpose) const {
     const slong k = size_;
-    const slong c = b->c;
-    nmod_mat_t t, u;
-    nmod_mat_init(t, k, c, prime_);
-    nmod_mat_init(u, k, c, prime_);
+    const mp_limb_t p = prime_, pinv = primeInverse_;
     if (!transpose) {
         for (slong i = 0; i < k; ++i)
-            for (slong j = 0; j < c; ++j)
-                nmod_mat_entry(t, i, j) = nmod_mat_entry(b, permutation_[i], j);
-        nmod_mat_solve_tril(u, lu_, t, 1);
-        nmod_mat_solve_triu(x, lu_, u, 0);
+            y[i] = n_submod(b[permutation_[i]], dotModulo(lu_->rows[i], y, i, p, pinv), p);
+        for (slong i = k; i-- > 0;) {
+            const mp_limb_t* row = lu_->rows[i];
+            const mp_limb_t t =
+                n_submod(y[i], dotModulo(row + i + 1, x + i + 1, k - i - 1, p, pinv), p);
+            x[i] = n_mulmod2_preinv(t, pivotInverse_[i], p, pinv);
+        }
     } else {
-        nmod_mat_solve_tril(t, luT_, b, 0);
-        nmod_mat_solve_triu(u, luT_, t, 1);
+        for (slong i = 0; i < k; ++i) {
+            const mp_limb_t t = n_submod(b[i], dotModulo(luT_->rows[i], y, i, p, pinv), p);
+            y[i] = n_mulmod2_preinv(t, pivotInverse_[i], p, pinv);
+        }
+        for (slong i = k; i-- > 0;) {
+            const mp_limb_t* row = luT_->rows[i];
+            y[i] = n_submod(y[i], dotModulo(row + i + 1, y + i + 1, k - i - 1, p, pinv), p);
+        }
         for (slong i = 0; i < k; ++i)
-            for (slong j = 0; j < c; ++j)
-                nmod_mat_entry(x, permutation_[i], j) = nmod_mat_entry(u, i, j);
+            x[permutation_[i]] = y[i];
     }
-    nmod_mat_clear(t);
-    nmod_mat_clear(u);
 }
 
 ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
@@ -258,51 +301,47 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
     const std::uint32_t steps =
         static_cast<std::uint32_t>(std::ceil(static_cast<double>(nBits + dBits + 2) / log2p)) + 1;
 
+    // Column-major: entry i of right-hand side c at c * k + i.
     const std::size_t entries = static_cast<std::size_t>(k) * cols;
     std::vector<mpz_class> big(entries);
     std::vector<Wide> small(entries);
-    bool wide = true;
+    bool wide = m.fits;
     for (std::uint32_t c = 0; c < cols; ++c)
         for (std::uint32_t i = 0; i < k; ++i) {
-            big[static_cast<std::size_t>(i) * cols + c] = rhs[c][i];
+            big[static_cast<std::size_t>(c) * k + i] = rhs[c][i];
             wide = wide && fitsWide(rhs[c][i]);
         }
-    wide = wide && m.fits;
     if (wide)
         for (std::size_t e = 0; e < entries; ++e)
             small[e] = toWide(big[e]);
     std::vector<mp_limb_t> digits(static_cast<std::size_t>(steps) * entries);
-    nmod_mat_t r, x;
-    nmod_mat_init(r, k, cols, prime_);
-    nmod_mat_init(x, k, cols, prime_);
+    std::vector<mp_limb_t> residue(entries), room(entries);
     const mp_limb_t p = prime_;
-    const std::size_t work = m.value.size() * cols;
+    const bool team = m.value.size() * cols > 100000;
     for (std::uint32_t s = 0; s < steps; ++s) {
-        for (std::uint32_t i = 0; i < k; ++i)
-            for (std::uint32_t c = 0; c < cols; ++c) {
-                const std::size_t e = static_cast<std::size_t>(i) * cols + c;
-                nmod_mat_entry(r, i, c) =
-                    wide ? wideModulo(small[e], p) : mpz_fdiv_ui(big[e].get_mpz_t(), p);
-            }
-        solveModulo(x, r, transpose);
-        mp_limb_t* digit = digits.data() + static_cast<std::size_t>(s) * entries;
-        for (std::uint32_t i = 0; i < k; ++i)
-            for (std::uint32_t c = 0; c < cols; ++c)
-                digit[static_cast<std::size_t>(i) * cols + c] = nmod_mat_entry(x, i, c);
+        mp_limb_t* x = digits.data() + static_cast<std::size_t>(s) * entries;
+        for (std::size_t e = 0; e < entries; ++e)
+            residue[e] = wide ? wideModulo(small[e], p) : mpz_fdiv_ui(big[e].get_mpz_t(), p);
+#pragma omp parallel for schedule(static) if (cols > 1 && team)
+        for (std::uint32_t c = 0; c < cols; ++c)
+            solveModulo(x + static_cast<std::size_t>(c) * k,
+                        residue.data() + static_cast<std::size_t>(c) * k,
+                        room.data() + static_cast<std::size_t>(c) * k, transpose);
         if (s + 1 == steps)
             break;
-        // r <- (r - M x) / p, row by row.
+        // r <- (r - M x) / p, row by row; exact, so in any order.
         bool allWide = true;
-#pragma omp parallel for schedule(static) if (work > 200000) reduction(&& : allWide)
+#pragma omp parallel for schedule(static) if (team) reduction(&& : allWide)
         for (std::uint32_t i = 0; i < k; ++i) {
             mpz_class term;
             for (std::uint32_t c = 0; c < cols; ++c) {
-                const std::size_t e = static_cast<std::size_t>(i) * cols + c;
+                const std::size_t e = static_cast<std::size_t>(c) * k + i;
+                const mp_limb_t* xc = x + static_cast<std::size_t>(c) * k;
                 if (m.fits) {
                     Wide sum = 0;
                     for (std::uint32_t at = m.start[i]; at < m.start[i + 1]; ++at)
-                        sum += static_cast<Wide>(m.small[at]) *
-                               static_cast<Wide>(nmod_mat_entry(x, m.column[at], c));
+                        sum += static_cast<Wide>(m.value[at].word()) *
+                               static_cast<Wide>(xc[m.column[at]]);
                     if (wide) {
                         small[e] = (small[e] - sum) / static_cast<Wide>(p);
                         continue;
@@ -310,9 +349,11 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
                     fromWide(term, sum);
                 } else {
                     term = 0;
-                    for (std::uint32_t at = m.start[i]; at < m.start[i + 1]; ++at)
-                        mpz_addmul_ui(term.get_mpz_t(), m.value[at].get_mpz_t(),
-                                      nmod_mat_entry(x, m.column[at], c));
+                    mpz_class digit;
+                    for (std::uint32_t at = m.start[i]; at < m.start[i + 1]; ++at) {
+                        mpz_set_ui(digit.get_mpz_t(), xc[m.column[at]]);
+                        m.value[at].addProductTo(term.get_mpz_t(), digit.get_mpz_t());
+                    }
                 }
                 mpz_sub(big[e].get_mpz_t(), big[e].get_mpz_t(), term.get_mpz_t());
                 mpz_divexact_ui(big[e].get_mpz_t(), big[e].get_mpz_t(), p);
@@ -325,8 +366,6 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
                 small[e] = toWide(big[e]);
         }
     }
-    nmod_mat_clear(r);
-    nmod_mat_clear(x);
     steps_ += steps;
 
     // The digits as integers modulo p^steps, then each column over one common denominator.
@@ -341,7 +380,8 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
         v = 0;
         for (std::uint32_t s = steps; s-- > 0;) {
             mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), p);
-            mpz_add_ui(v.get_mpz_t(), v.get_mpz_t(), digits[static_cast<std::size_t>(s) * entries + e]);
+            mpz_add_ui(v.get_mpz_t(), v.get_mpz_t(),
+                       digits[static_cast<std::size_t>(s) * entries + e]);
         }
     }
     fmpz_t fa, fm, fn, fd, fN, fD;
@@ -358,7 +398,7 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
     for (std::uint32_t c = 0; c < cols; ++c) {
         mpz_class& d = out.denominators[c];
         for (std::uint32_t i = 0; i < k; ++i) {
-            const mpz_class& v = lifted[static_cast<std::size_t>(i) * cols + c];
+            const mpz_class& v = lifted[static_cast<std::size_t>(c) * k + i];
             t = d * v;
             mpz_mod(t.get_mpz_t(), t.get_mpz_t(), modulus.get_mpz_t());
             if (t > half)
@@ -367,7 +407,8 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
                 continue;
             fmpz_set_mpz(fa, v.get_mpz_t());
             if (!_fmpq_reconstruct_fmpz_2(fn, fd, fa, fm, fN, fD)) {
-                std::fprintf(stderr, "lrabench: rational reconstruction failed in an exact solve\n");
+                std::fprintf(stderr,
+                             "lrabench: rational reconstruction failed in an exact solve\n");
                 std::abort();
             }
             fmpz_get_mpz(den.get_mpz_t(), fd);
@@ -375,7 +416,7 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
         }
         for (std::uint32_t i = 0; i < k; ++i) {
             mpz_class& n = out.numerators[c][i];
-            n = d * lifted[static_cast<std::size_t>(i) * cols + c];
+            n = d * lifted[static_cast<std::size_t>(c) * k + i];
             mpz_mod(n.get_mpz_t(), n.get_mpz_t(), modulus.get_mpz_t());
             if (n > half)
                 n -= modulus;

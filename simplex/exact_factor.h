@@ -14,6 +14,7 @@
 // of pivot rows and columns found modulo p is a nonsingular block of F.
 #pragma once
 
+#include <flint/fmpz.h>
 #include <flint/nmod_mat.h>
 #include <gmpxx.h>
 
@@ -21,8 +22,52 @@
 #include <utility>
 #include <vector>
 
+// An integer in one word while it fits in 62 bits (FLINT's fmpz), on the heap beyond: the
+// coefficients of the rows as added, most of them small.
+class Integer {
+  public:
+    Integer() = default;
+    explicit Integer(const mpz_class& x) { fmpz_set_mpz(&v_, x.get_mpz_t()); }
+    Integer(const Integer& o) { fmpz_init_set(&v_, &o.v_); }
+    Integer(Integer&& o) noexcept : v_(o.v_) { o.v_ = 0; }
+    Integer& operator=(const Integer& o) {
+        fmpz_set(&v_, &o.v_);
+        return *this;
+    }
+    Integer& operator=(Integer&& o) noexcept {
+        std::swap(v_, o.v_);
+        return *this;
+    }
+    ~Integer() { fmpz_clear(&v_); }
+
+    const fmpz* get() const { return &v_; }
+    bool isWord() const { return !COEFF_IS_MPZ(v_); }
+    slong word() const { return v_; } // the value, when isWord()
+    // sum += y * this, sum -= y * this
+    void addProductTo(mpz_ptr sum, mpz_srcptr y) const {
+        if (!isWord())
+            mpz_addmul(sum, y, COEFF_TO_PTR(v_));
+        else if (v_ >= 0)
+            mpz_addmul_ui(sum, y, static_cast<unsigned long>(v_));
+        else
+            mpz_submul_ui(sum, y, static_cast<unsigned long>(-v_));
+    }
+    void subProductFrom(mpz_ptr sum, mpz_srcptr y) const {
+        if (!isWord())
+            mpz_submul(sum, y, COEFF_TO_PTR(v_));
+        else if (v_ >= 0)
+            mpz_submul_ui(sum, y, static_cast<unsigned long>(v_));
+        else
+            mpz_addmul_ui(sum, y, static_cast<unsigned long>(-v_));
+    }
+    void toMpz(mpz_ptr out) const { fmpz_get_mpz(out, &v_); }
+
+  private:
+    fmpz v_ = 0;
+};
+
 // The entries (column, value) of each row, columns ascending, no zero values.
-using SparseIntegerRows = std::vector<std::vector<std::pair<std::uint32_t, mpz_class>>>;
+using SparseIntegerRows = std::vector<std::vector<std::pair<std::uint32_t, Integer>>>;
 
 // The solution of a system, one right-hand side per column: entry i of column c is
 // numerators[c][i] / denominators[c], the denominator positive and common to the column.
@@ -61,22 +106,24 @@ class ExactFactor {
   private:
     struct Csr {
         std::vector<std::uint32_t> start, column;
-        std::vector<mpz_class> value;
-        std::vector<std::int64_t> small; // the values, when `fits`
-        bool fits = true;                // every row sum of |value| * p fits 126 bits
-        double log2Hadamard = 0;         // log2 of the product of the row norms
+        std::vector<Integer> value;
+        bool fits = true;        // words, and every row sum of |value| * p fits 125 bits
+        double log2Hadamard = 0; // log2 of the product of the row norms
     };
     void build(const SparseIntegerRows& rows);
     std::uint32_t factorModulo(mp_limb_t prime);
     void findDependent(mp_limb_t prime);
-    void solveModulo(nmod_mat_t x, const nmod_mat_t b, bool transpose) const;
+    // x = F^-1 b (or F^-T b) modulo p, one right-hand side; y is k words of room.
+    void solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y, bool transpose) const;
 
     std::uint32_t size_ = 0;
     std::uint32_t rank_ = 0;
     bool ready_ = false;
     Csr byRow_, byColumn_; // F and F^T
     mp_limb_t prime_ = 0;
-    nmod_mat_t lu_, luT_; // LU = P F modulo p, and its transpose
+    nmod_mat_t lu_, luT_;                 // LU = P F modulo p, and its transpose
+    mp_limb_t primeInverse_ = 0;          // n_preinvert_limb(prime_)
+    std::vector<mp_limb_t> pivotInverse_; // 1 / U_ii modulo p
     std::vector<slong> permutation_;
     std::vector<std::uint32_t> dependentRows_, dependentColumns_;
     mutable std::uint64_t steps_ = 0;

@@ -101,7 +101,7 @@ void FactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
         scaleT = eq.scale;
         for (const auto& [j, a] : eq.terms)
             if (e.basic.contains(j))
-                rhs[0][position[j]] = a;
+                a.toMpz(rhs[0][position[j]].get_mpz_t());
     } else {
         rhs[0][position[b]] = 1;
     }
@@ -130,12 +130,12 @@ void FactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
         mpz_class sum = 0;
         for (const auto& [r, at] : columns[j])
             if (e.nonbasic.contains(n + r))
-                mpz_addmul(sum.get_mpz_t(), yn[position[n + r]].get_mpz_t(),
-                           equations[r].terms[at].second.get_mpz_t());
+                equations[r].terms[at].second.addProductTo(sum.get_mpz_t(),
+                                                           yn[position[n + r]].get_mpz_t());
         sum = -sum;
         if (slack && terms[j] != 0)
-            mpz_addmul(sum.get_mpz_t(), equations[b - n].terms[terms[j] - 1].second.get_mpz_t(),
-                       y.denominators[0].get_mpz_t());
+            equations[b - n].terms[terms[j] - 1].second.addProductTo(sum.get_mpz_t(),
+                                                                     y.denominators[0].get_mpz_t());
         quotient(out.coeffs[j], sum, den);
     });
     rowRead[b] = 1;
@@ -160,7 +160,7 @@ void FactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
     } else {
         for (const auto& [r, at] : columns[c])
             if (e.nonbasic.contains(n + r))
-                rhs[0][position[n + r]] = equations[r].terms[at].second;
+                equations[r].terms[at].second.toMpz(rhs[0][position[n + r]].get_mpz_t());
     }
     const ExactSolution d = factor.solve(rhs, false);
     const std::vector<mpz_class>& dn = d.numerators[0];
@@ -178,9 +178,9 @@ void FactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
         mpz_class sum = 0;
         for (const auto& [j, a] : eq.terms) {
             if (e.basic.contains(j))
-                mpz_submul(sum.get_mpz_t(), a.get_mpz_t(), dn[position[j]].get_mpz_t());
+                a.subProductFrom(sum.get_mpz_t(), dn[position[j]].get_mpz_t());
             else if (j == c)
-                mpz_addmul(sum.get_mpz_t(), a.get_mpz_t(), den.get_mpz_t());
+                a.addProductTo(sum.get_mpz_t(), den.get_mpz_t());
         }
         if (slack)
             sum = -sum;
@@ -196,7 +196,7 @@ void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
     const std::uint32_t n = e.numVars - e.alphaCount;
     const std::size_t k = basicColumns.size();
     constexpr std::array<Rational EpsValue<Rational>::*, 2> parts = {&EpsValue<Rational>::real,
-                                                                      &EpsValue<Rational>::eps};
+                                                                     &EpsValue<Rational>::eps};
     std::array<mpz_class, 2> common = {1, 1};
     for (std::uint32_t j = 0; j < e.numVars; ++j)
         if (e.nonbasic.contains(j))
@@ -221,7 +221,7 @@ void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
             r = eq.scale * scaled[i][n + pivotRows[q]];
             for (const auto& [j, a] : eq.terms)
                 if (!e.basic.contains(j))
-                    mpz_submul(r.get_mpz_t(), a.get_mpz_t(), scaled[i][j].get_mpz_t());
+                    a.subProductFrom(r.get_mpz_t(), scaled[i][j].get_mpz_t());
         }
     }
     const ExactSolution x = factor.solve(rhs, false);
@@ -246,7 +246,7 @@ void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
         for (std::size_t i = 0; i < 2; ++i) {
             mpz_class sum = 0;
             for (const auto& [j, a] : eq.terms)
-                mpz_addmul(sum.get_mpz_t(), a.get_mpz_t(), scaled[i][j].get_mpz_t());
+                a.addProductTo(sum.get_mpz_t(), scaled[i][j].get_mpz_t());
             quotient(e.values[n + basicSlacks[at]].*parts[i], sum, den[i] * eq.scale);
         }
     });

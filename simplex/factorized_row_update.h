@@ -46,7 +46,7 @@ struct FactorizedRowUpdate {
     struct Equation {
         bool present = false;
         mpz_class scale = 1;
-        std::vector<std::pair<std::uint32_t, mpz_class>> terms;
+        std::vector<std::pair<std::uint32_t, Integer>> terms;
     };
     std::vector<Equation> equations; // by constraint
     // By problem variable: (constraint, index of the term in its equation).

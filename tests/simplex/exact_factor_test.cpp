@@ -19,7 +19,7 @@ SparseIntegerRows sparse(const Matrix& a) {
     for (std::size_t i = 0; i < a.size(); ++i)
         for (std::size_t j = 0; j < a[i].size(); ++j)
             if (sgn(a[i][j]) != 0)
-                rows[i].emplace_back(static_cast<std::uint32_t>(j), a[i][j]);
+                rows[i].emplace_back(static_cast<std::uint32_t>(j), Integer(a[i][j]));
     return rows;
 }
 
@@ -84,9 +84,9 @@ TEST(ExactFactor, SolvesLikeGaussianElimination) {
     struct Case {
         const char* name;
         std::size_t k;
-        long range;       // entries in -range .. range
-        int zeroPercent;  // chance of a zero entry
-        bool lower;       // lower triangular with a non-zero diagonal
+        long range;      // entries in -range .. range
+        int zeroPercent; // chance of a zero entry
+        bool lower;      // lower triangular with a non-zero diagonal
         long rhsRange;
     };
     const Case cases[] = {
