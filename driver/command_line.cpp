@@ -6,10 +6,11 @@
 
 #include "driver/failure.h"
 
-int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action) {
+int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action,
+                 bool factorized) {
     installFailureHandlers(program);
     BenchParams params;
-    if (!parseParams(texts, params, program, std::cerr))
+    if (!parseParams(texts, params, program, std::cerr, factorized))
         return 2;
     try {
         for (std::uint32_t run = 0; run < params.runs; ++run) {

@@ -17,7 +17,9 @@ using RunAction = std::function<void(const Problem&)>;
 // limits), then generates and hands over runs problems in turn. Status 0 after the last run;
 // a failed allocation, of GMP's numbers as of anything else, ends with one line on standard
 // error and status 1 (driver/failure.h).
-int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action);
+// factorized: the memory estimate is that of the factorized exact side.
+int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action,
+                 bool factorized = false);
 
 // The synopsis of every command after its name.
 extern const char* const benchSynopsis;

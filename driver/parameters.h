@@ -20,8 +20,10 @@ struct BenchParams {
 // line naming the parameter, its value and the limit to err, prefixed by program, and
 // returns false. A saturated value is shown as typed, cut after 20 digits. Last, when runs is
 // not 0, refuses with one line a problem whose peakBytes exceeds the memory the run may take.
+// factorized: the run's exact side is the factorized one, whose memory factorizedPeakBytes
+// estimates.
 bool parseParams(const char* const texts[5], BenchParams& params, const std::string& program,
-                 std::ostream& err);
+                 std::ostream& err, bool factorized = false);
 
 // Bytes that one problem and the solver over it hold as built, before any pivot: the dense
 // tableaux of both engines, the multiplier rows and the constraints. A floor: pivots lengthen
@@ -40,8 +42,15 @@ double residueBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::in
 // when it exceeds memoryLimit().
 double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
 
+// The estimate of a run's peak on the factorized exact side (docs/exact-factorized.md): the
+// problem's dense expressions, the float engine's tableau, and the exact side's sparse rows,
+// factors modulo a prime, lifting digits and rows read, each number at the bits of Hadamard's
+// bound; a quarter more for the allocator.
+double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
+
 // The line that refuses a problem of numVars variables and numConstraints constraints (each
 // with its slack) and coefficients below range in size whose peakBytes exceeds memoryLimit(),
 // prefixed by program; empty when the problem fits or no limit could be read.
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
-                          std::uint32_t numConstraints, std::int32_t range);
+                          std::uint32_t numConstraints, std::int32_t range,
+                          bool factorized = false);

@@ -66,5 +66,7 @@ int ruleCommandMain(const std::vector<const char*>& given, const std::string& pr
     if (threads > 0)
         omp_set_num_threads(threads);
     options.reportRule = ruleText != nullptr || command.alwaysReport;
-    return runBenchmark(program, args.data(), action);
+    if (command.factorizedSide)
+        options.side = exactSideFor(options.rule);
+    return runBenchmark(program, args.data(), action, options.side == ExactSide::Factorized);
 }

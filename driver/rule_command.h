@@ -14,12 +14,13 @@
 #include "driver/run_problem.h"
 
 struct RuleCommand {
-    bool threadsOption = false; // --threads N is accepted
-    bool alwaysReport = false;  // the rule line after every run even without --rule
+    bool threadsOption = false;  // --threads N is accepted
+    bool alwaysReport = false;   // the rule line after every run even without --rule
+    bool factorizedSide = false; // a rule other than bland runs on the factorized exact side
 };
 
-// Fills options.rule and options.reportRule (a rule given, or alwaysReport) before the first
-// run; action reads options as it stands then.
+// Fills options.rule, options.reportRule (a rule given, or alwaysReport) and, with
+// factorizedSide, options.side before the first run; action reads options as it stands then.
 int ruleCommandMain(const std::vector<const char*>& args, const std::string& program,
                     const char* help, const RuleCommand& command, RunOptions& options,
                     const RunAction& action);

@@ -75,12 +75,11 @@ int main(int argc, char** argv) {
     RunOptions runOptions;
     int status = ruleCommandMain(
         std::vector<const char*>(argv + 1, argv + argc), "lrabench-certify", help.c_str(),
-        RuleCommand{}, runOptions, [&](const Problem& problem) {
+        RuleCommand{false, false, true}, runOptions, [&](const Problem& problem) {
             ++tally.runs;
             // Constraints are only added, so the first conflict of a run stays one.
             std::optional<FarkasCertificate> conflict;
             RunOptions options = runOptions;
-            options.side = exactSideFor(options.rule);
             options.afterCheck = [&](const HybridSolver& solver, std::uint32_t asserted,
                                      bool result) {
                 std::string fault;

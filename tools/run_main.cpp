@@ -32,8 +32,6 @@ int main(int argc, char** argv) {
     const std::string help = std::string(about) + ruleHelp + threadsHelp + "\n" + parameterHelp;
     RunOptions options;
     return ruleCommandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-run",
-                           help.c_str(), RuleCommand{true, true}, options, [&](const Problem& p) {
-                               options.side = exactSideFor(options.rule);
-                               runProblem(p, options);
-                           });
+                           help.c_str(), RuleCommand{true, true, true}, options,
+                           [&](const Problem& p) { runProblem(p, options); });
 }
