@@ -1,8 +1,10 @@
 #include "simplex/exact_factor.h"
 
+#include <flint/flint.h>
 #include <flint/fmpq.h>
 #include <flint/fmpz.h>
 #include <flint/ulong_extras.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -191,6 +193,9 @@ std::uint32_t ExactFactor::factorModulo(mp_limb_t p) {
         for (std::uint32_t at = byRow_.start[i]; at < byRow_.start[i + 1]; ++at)
             nmod_mat_entry(lu_, i, byRow_.column[at]) = fmpz_fdiv_ui(byRow_.value[at].get(), p);
     permutation_.assign(k, 0);
+    // FLINT's blocked LU multiplies its blocks on the team's threads; the result modulo p is
+    // the same on any number of them.
+    flint_set_num_threads(omp_get_max_threads());
     const std::uint32_t r =
         k == 0 ? 0 : static_cast<std::uint32_t>(nmod_mat_lu(permutation_.data(), lu_, 0));
     if (r == k) {
@@ -242,33 +247,50 @@ void ExactFactor::findDependent(mp_limb_t p) {
             dependentRows_.push_back(i);
 }
 
+// Rows in the order they are solved, 64 at a time: first every row's dot product with the
+// part of x solved before its block (one row per thread), then the block itself in order. The
+// arithmetic is exact modulo p, so the split changes nothing but the time.
+void ExactFactor::triangularSolve(const nmod_mat_struct* m, mp_limb_t* x, const mp_limb_t* b,
+                                  bool lower, bool unit, bool team) const {
+    constexpr slong block = 64;
+    const slong k = size_;
+    const mp_limb_t p = prime_, pinv = primeInverse_;
+    std::vector<mp_limb_t> partial(static_cast<std::size_t>(k));
+    for (slong done = 0; done < k; done += block) {
+        const slong count = std::min(block, k - done);
+        const slong lo = lower ? done : k - done - count, hi = lo + count; // rows [lo, hi)
+        const slong from = lower ? 0 : hi, to = lower ? lo : k;            // x solved before
+#pragma omp parallel for schedule(static) if (team && to > from)
+        for (slong i = lo; i < hi; ++i)
+            partial[i] = dotModulo(m->rows[i] + from, x + from, to - from, p, pinv);
+        for (slong t = 0; t < count; ++t) {
+            const slong i = lower ? lo + t : hi - 1 - t;
+            const mp_limb_t* row = m->rows[i];
+            const mp_limb_t inside = lower ? dotModulo(row + lo, x + lo, i - lo, p, pinv)
+                                           : dotModulo(row + i + 1, x + i + 1, hi - i - 1, p, pinv);
+            const mp_limb_t r = n_submod(b[i], n_addmod(partial[i], inside, p), p);
+            x[i] = unit ? r : n_mulmod2_preinv(r, pivotInverse_[i], p, pinv);
+        }
+    }
+}
+
 // F x = b: L U x = P b, so L y = P b, then U x = y. F^T y = c: F^T = U^T L^T P, so U^T w = c,
 // L^T v = w, and y[P[i]] = v[i]. L is unit lower and U upper in lu_; luT_ holds U^T below
 // its diagonal (U's diagonal included) and L^T above.
-void ExactFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y,
-                              bool transpose) const {
+void ExactFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y, bool transpose,
+                              bool team) const {
     const slong k = size_;
-    const mp_limb_t p = prime_, pinv = primeInverse_;
+    std::vector<mp_limb_t> t(static_cast<std::size_t>(k));
     if (!transpose) {
         for (slong i = 0; i < k; ++i)
-            y[i] = n_submod(b[permutation_[i]], dotModulo(lu_->rows[i], y, i, p, pinv), p);
-        for (slong i = k; i-- > 0;) {
-            const mp_limb_t* row = lu_->rows[i];
-            const mp_limb_t t =
-                n_submod(y[i], dotModulo(row + i + 1, x + i + 1, k - i - 1, p, pinv), p);
-            x[i] = n_mulmod2_preinv(t, pivotInverse_[i], p, pinv);
-        }
+            t[i] = b[permutation_[i]];
+        triangularSolve(lu_, y, t.data(), true, true, team);
+        triangularSolve(lu_, x, y, false, false, team);
     } else {
-        for (slong i = 0; i < k; ++i) {
-            const mp_limb_t t = n_submod(b[i], dotModulo(luT_->rows[i], y, i, p, pinv), p);
-            y[i] = n_mulmod2_preinv(t, pivotInverse_[i], p, pinv);
-        }
-        for (slong i = k; i-- > 0;) {
-            const mp_limb_t* row = luT_->rows[i];
-            y[i] = n_submod(y[i], dotModulo(row + i + 1, y + i + 1, k - i - 1, p, pinv), p);
-        }
+        triangularSolve(luT_, y, b, true, false, team);
+        triangularSolve(luT_, t.data(), y, false, true, team);
         for (slong i = 0; i < k; ++i)
-            x[permutation_[i]] = y[i];
+            x[permutation_[i]] = t[i];
     }
 }
 
@@ -322,11 +344,13 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
         mp_limb_t* x = digits.data() + static_cast<std::size_t>(s) * entries;
         for (std::size_t e = 0; e < entries; ++e)
             residue[e] = wide ? wideModulo(small[e], p) : mpz_fdiv_ui(big[e].get_mpz_t(), p);
+            // Two right-hand sides or more share the team by column, one alone by rows.
 #pragma omp parallel for schedule(static) if (cols > 1 && team)
         for (std::uint32_t c = 0; c < cols; ++c)
             solveModulo(x + static_cast<std::size_t>(c) * k,
                         residue.data() + static_cast<std::size_t>(c) * k,
-                        room.data() + static_cast<std::size_t>(c) * k, transpose);
+                        room.data() + static_cast<std::size_t>(c) * k, transpose,
+                        team && cols == 1);
         if (s + 1 == steps)
             break;
         // r <- (r - M x) / p, row by row; exact, so in any order.

@@ -113,8 +113,14 @@ class ExactFactor {
     void build(const SparseIntegerRows& rows);
     std::uint32_t factorModulo(mp_limb_t prime);
     void findDependent(mp_limb_t prime);
-    // x = F^-1 b (or F^-T b) modulo p, one right-hand side; y is k words of room.
-    void solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y, bool transpose) const;
+    // x = F^-1 b (or F^-T b) modulo p, one right-hand side; y is k words of room. With team,
+    // the rows of each triangular solve are shared among the threads.
+    void solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y, bool transpose,
+                     bool team) const;
+    // x with m x = b, m's lower (or upper) triangle by rows, its diagonal taken as 1 (unit) or
+    // as U's pivots.
+    void triangularSolve(const nmod_mat_struct* m, mp_limb_t* x, const mp_limb_t* b, bool lower,
+                         bool unit, bool team) const;
 
     std::uint32_t size_ = 0;
     std::uint32_t rank_ = 0;

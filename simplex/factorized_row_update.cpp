@@ -46,7 +46,10 @@ void FactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Row& expr) {
         if (sgn(q) == 0)
             continue;
         columns[j].emplace_back(i - n, static_cast<std::uint32_t>(eq.terms.size()));
-        eq.terms.emplace_back(j, Integer(mpz_class(eq.scale / q.get_den() * q.get_num())));
+        if (eq.scale == 1)
+            eq.terms.emplace_back(j, Integer(q.get_num()));
+        else
+            eq.terms.emplace_back(j, Integer(mpz_class(eq.scale / q.get_den() * q.get_num())));
     }
     eq.present = true;
     forget(e);
