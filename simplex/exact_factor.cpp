@@ -248,8 +248,9 @@ void ExactFactor::findDependent(mp_limb_t p) {
 }
 
 // Rows in the order they are solved, 64 at a time: first every row's dot product with the
-// part of x solved before its block (one row per thread), then the block itself in order. The
-// arithmetic is exact modulo p, so the split changes nothing but the time.
+// part of x solved before its block (shared among the threads once that is 32768 products or
+// more), then the block itself in order. The arithmetic is exact modulo p, so the split
+// changes nothing but the time.
 void ExactFactor::triangularSolve(const nmod_mat_struct* m, mp_limb_t* x, const mp_limb_t* b,
                                   bool lower, bool unit, bool team) const {
     constexpr slong block = 64;
@@ -260,7 +261,7 @@ void ExactFactor::triangularSolve(const nmod_mat_struct* m, mp_limb_t* x, const 
         const slong count = std::min(block, k - done);
         const slong lo = lower ? done : k - done - count, hi = lo + count; // rows [lo, hi)
         const slong from = lower ? 0 : hi, to = lower ? lo : k;            // x solved before
-#pragma omp parallel for schedule(static) if (team && to > from)
+#pragma omp parallel for schedule(static) if (team && (to - from) * count >= 32768)
         for (slong i = lo; i < hi; ++i)
             partial[i] = dotModulo(m->rows[i] + from, x + from, to - from, p, pinv);
         for (slong t = 0; t < count; ++t) {
