@@ -5,7 +5,7 @@
 // and kept scaled to integers: L_k s_k = sum_j a_kj x_j, L_k the least common multiple of
 // its denominators. A basis has k basic problem variables x_B and k nonbasic slacks S_N
 // (among those with a row); only F = [a_rj] over r in S_N and j in x_B needs factorizing
-// (simplex/exact_factor.h):
+// (simplex/sparse_factor.h: singletons peeled, the nucleus by simplex/exact_factor.h):
 //     x_B = F^-1 (L s_{S_N} - a[S_N, N] x_N),    s_t = (a_t . x) / L_t for the basic slacks.
 // So a basic problem variable's row is one solve with F^T (F^T y = e_p), a basic slack's
 // another (F^T y = a[t, x_B]); the column of a nonbasic variable is one solve with F; the
@@ -29,8 +29,8 @@
 
 #include "numbers/eps_value.h"
 #include "problem/linear_expr.h"
-#include "simplex/exact_factor.h"
 #include "simplex/kind.h"
+#include "simplex/sparse_factor.h"
 
 template <class Kind> struct Simplex;
 template <class Kind> struct RowUpdateOf;
@@ -56,7 +56,7 @@ struct FactorizedRowUpdate {
     std::vector<std::uint32_t> basicColumns; // problem variables
     std::vector<std::uint32_t> pivotRows;    // constraints
     std::vector<std::uint32_t> position;     // by variable, in one of the two lists
-    mutable ExactFactor factor;
+    mutable SparseFactor factor;
     mutable bool factorCurrent = false; // factor and lists match the engine's basis
     std::uint32_t repairs = 0;          // columns an installed basis could not hold
 

@@ -2,6 +2,7 @@
 // with both F and its transpose, on dense, triangular, sparse and large-entry matrices; and a
 // singular matrix whose dependent rows and columns leave a nonsingular block.
 #include "simplex/exact_factor.h"
+#include "simplex/sparse_factor.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,9 @@ Matrix transposed(const Matrix& a) {
 
 mpz_class randomEntry(long range) { return mpz_class(std::rand() % (2 * range + 1) - range); }
 
-void expectSolves(const Matrix& a, const std::vector<std::vector<mpz_class>>& rhs) {
-    ExactFactor f;
+template <class Factor>
+void expectSolvesWith(const Matrix& a, const std::vector<std::vector<mpz_class>>& rhs) {
+    Factor f;
     ASSERT_EQ(f.factor(sparse(a)), a.size());
     ASSERT_TRUE(f.nonsingular());
     for (bool transpose : {false, true}) {
@@ -77,6 +79,16 @@ void expectSolves(const Matrix& a, const std::vector<std::vector<mpz_class>>& rh
             }
         }
     }
+}
+
+// The dense factorization, and the one that peels singletons first.
+void expectSolves(const Matrix& a, const std::vector<std::vector<mpz_class>>& rhs) {
+    {
+        SCOPED_TRACE("dense");
+        expectSolvesWith<ExactFactor>(a, rhs);
+    }
+    SCOPED_TRACE("peeled");
+    expectSolvesWith<SparseFactor>(a, rhs);
 }
 
 TEST(ExactFactor, SolvesLikeGaussianElimination) {
@@ -146,6 +158,20 @@ TEST(ExactFactor, SingularMatrixLeavesANonsingularBlock) {
     ExactFactor g;
     EXPECT_EQ(g.factor(sparse(block)), 3u);
     EXPECT_TRUE(g.nonsingular());
+}
+
+TEST(SparseFactor, PeelsSingletonsAroundASingularNucleus) {
+    // Row 0 and column 4 are singletons; rows 1 and 2 are equal in the 3 x 3 nucleus.
+    const Matrix a = {
+        {5, 0, 0, 0, 0}, {1, 1, 2, 3, 0}, {0, 1, 2, 3, 0}, {0, 2, 1, 1, 0}, {0, 1, 1, 1, 7}};
+    SparseFactor f;
+    EXPECT_EQ(f.factor(sparse(a)), 4u);
+    EXPECT_FALSE(f.nonsingular());
+    EXPECT_EQ(f.nucleusSize(), 3u);
+    ASSERT_EQ(f.dependentRows().size(), 1u);
+    ASSERT_EQ(f.dependentColumns().size(), 1u);
+    EXPECT_NE(f.dependentRows()[0], 0u);
+    EXPECT_NE(f.dependentColumns()[0], 4u);
 }
 
 TEST(ExactFactor, EmptyAndZeroRightHandSide) {
