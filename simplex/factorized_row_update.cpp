@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "simplex/engine.h"
 
@@ -101,7 +102,7 @@ bool FactorizedRowUpdate::refactor(const Engine& e, std::uint32_t attempts) cons
         for (const auto& [j, a] : equations[pivotRows[q]].terms)
             if (e.basic.contains(j))
                 f[q].emplace_back(position[j], a);
-    factor.factor(f, attempts);
+    factor.factor(std::move(f), attempts);
     factorCurrent = factor.nonsingular();
     return factorCurrent;
 }

@@ -1,6 +1,7 @@
 #include "simplex/sparse_factor.h"
 
 #include <numeric>
+#include <utility>
 
 #include "numbers/rational.h"
 
@@ -35,13 +36,13 @@ void overCommonDenominator(const std::vector<Rational>& x, std::vector<mpz_class
 } // namespace
 
 // Each pivot is a nonzero entry alone in its row (or column) among what is still in play.
-std::uint32_t SparseFactor::factor(const SparseIntegerRows& rows, std::uint32_t attempts) {
+std::uint32_t SparseFactor::factor(SparseIntegerRows rows, std::uint32_t attempts) {
     const std::uint32_t k = static_cast<std::uint32_t>(rows.size());
     size_ = k;
-    byRow_ = rows;
+    byRow_ = std::move(rows);
     byColumn_.assign(k, {});
     for (std::uint32_t i = 0; i < k; ++i)
-        for (const auto& [j, v] : rows[i])
+        for (const auto& [j, v] : byRow_[i])
             byColumn_[j].emplace_back(i, v);
     forward_.clear();
     backward_.clear();
@@ -104,11 +105,19 @@ std::uint32_t SparseFactor::factor(const SparseIntegerRows& rows, std::uint32_t 
             nucleusColumns_.push_back(i);
         }
     }
-    SparseIntegerRows nucleus(nucleusRows_.size());
-    for (std::size_t q = 0; q < nucleusRows_.size(); ++q)
-        for (const auto& [j, v] : byRow_[nucleusRows_[q]])
-            if (nucleusColumnOf_[j] != none)
-                nucleus[q].emplace_back(nucleusColumnOf_[j], v);
+    // Nothing peeled: F is its own nucleus, and the triangles need none of its rows.
+    SparseIntegerRows nucleus;
+    if (forward_.empty() && backward_.empty()) {
+        nucleus = std::move(byRow_);
+        byRow_.clear();
+        byColumn_.clear();
+    } else {
+        nucleus.resize(nucleusRows_.size());
+        for (std::size_t q = 0; q < nucleusRows_.size(); ++q)
+            for (const auto& [j, v] : byRow_[nucleusRows_[q]])
+                if (nucleusColumnOf_[j] != none)
+                    nucleus[q].emplace_back(nucleusColumnOf_[j], v);
+    }
     const std::uint32_t rank = nucleus_.factor(nucleus, attempts);
     dependentRows_.clear();
     dependentColumns_.clear();

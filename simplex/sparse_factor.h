@@ -24,7 +24,8 @@ class SparseFactor {
   public:
     // As ExactFactor::factor: the rank, and below the size, rows and columns of F outside a
     // nonsingular block (the peeled pivots are never among them).
-    std::uint32_t factor(const SparseIntegerRows& rows, std::uint32_t attempts = 2);
+    // rows is consumed.
+    std::uint32_t factor(SparseIntegerRows rows, std::uint32_t attempts = 2);
     bool nonsingular() const { return nucleus_.nonsingular(); }
     const std::vector<std::uint32_t>& dependentRows() const { return dependentRows_; }
     const std::vector<std::uint32_t>& dependentColumns() const { return dependentColumns_; }
