@@ -4,6 +4,7 @@
 // entry is brought to lowest terms once, as it is stored.
 #include <array>
 
+#include "numbers/rational_ops.h"
 #include "simplex/engine.h"
 #include "simplex/factorized_row_update.h"
 #include "simplex/row_blocks.h"
@@ -11,6 +12,13 @@
 namespace {
 
 const Rational zero;
+
+// v becomes count zeros, keeping the limbs of the entries it has.
+void zeroed(std::vector<Rational>& v, std::size_t count) {
+    v.resize(count);
+    for (Rational& q : v)
+        setZero(q);
+}
 
 // out = n / d in lowest terms.
 void quotient(Rational& out, const mpz_class& n, const mpz_class& d) {
@@ -111,7 +119,11 @@ void FactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
 
     Row& out = e.rows[b];
     out.names = e.names;
-    out.coeffs.assign(e.numVars, Rational(0));
+    if (out.coeffs.empty() && !spare.empty()) {
+        out.coeffs = std::move(spare.back());
+        spare.pop_back();
+    }
+    zeroed(out.coeffs, e.numVars);
     for (std::size_t q = 0; q < pivotRows.size(); ++q)
         quotient(out.coeffs[n + pivotRows[q]], yn[q] * equations[pivotRows[q]].scale, den);
     std::vector<std::uint32_t> terms; // a_tj by problem variable, as an index + 1, for slack t
@@ -148,7 +160,7 @@ void FactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
     ensureFactor(e);
     const std::uint32_t n = e.numVars - e.alphaCount;
     const std::size_t k = basicColumns.size();
-    column.assign(e.numVars, Rational(0));
+    zeroed(column, e.numVars);
     columnOf = c;
     const bool slack = c >= n;
     if (slack && !equations[c - n].present)

@@ -65,17 +65,22 @@ void FactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c,
     factorCurrent = false;
 }
 
+// The coefficients of up to spareRows forgotten rows are kept for the next reads: a row's
+// rationals keep their limbs, and reading it again allocates nothing.
 void FactorizedRowUpdate::forget(const Engine& e) const {
+    constexpr std::size_t spareRows = 8;
     for (std::uint32_t b : readRows) {
-        if (rowRead[b])
+        if (rowRead[b]) {
+            if (spare.size() < spareRows)
+                spare.push_back(std::move(e.rows[b].coeffs));
             std::vector<Rational>().swap(e.rows[b].coeffs);
+        }
         if (alphaRead[b])
             std::vector<Rational>().swap((*e.alphaRows)[b].coeffs);
         rowRead[b] = alphaRead[b] = 0;
     }
     readRows.clear();
     columnOf = ~0u;
-    std::vector<Rational>().swap(column);
 }
 
 // x_B: the basic problem variables; S_N: the nonbasic slacks that have a row. F's row q is

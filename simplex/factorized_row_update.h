@@ -63,8 +63,9 @@ struct FactorizedRowUpdate {
     // The reads since the basis last changed.
     mutable std::vector<unsigned char> rowRead, alphaRead; // by variable
     mutable std::vector<std::uint32_t> readRows;
-    mutable std::uint32_t columnOf = ~0u; // the variable whose column is kept, if any
-    mutable std::vector<Rational> column; // by basic variable
+    mutable std::uint32_t columnOf = ~0u;             // the variable whose column is kept, if any
+    mutable std::vector<Rational> column;             // by basic variable
+    mutable std::vector<std::vector<Rational>> spare; // coefficients of forgotten rows, reused
     mutable std::unique_ptr<Row> zeroRow, zeroAlpha;
 
     // rows[i] becomes expr; i must be a slack without a row and expr free of slacks.

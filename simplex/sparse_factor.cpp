@@ -161,7 +161,8 @@ ExactSolution SparseFactor::solve(const std::vector<std::vector<mpz_class>>& rhs
             for (std::size_t q = 0; q < n; ++q) {
                 const std::uint32_t line = transpose ? nucleusColumns_[q] : nucleusRows_[q];
                 const auto& entries = transpose ? byColumn_[line] : byRow_[line];
-                const std::vector<std::uint32_t>& inside = transpose ? nucleusRowOf_ : nucleusColumnOf_;
+                const std::vector<std::uint32_t>& inside =
+                    transpose ? nucleusRowOf_ : nucleusColumnOf_;
                 r[q] = Rational(rhs[c][line]);
                 for (const auto& [j, v] : entries)
                     if (inside[j] == none && sgn(x[c][j]) != 0)

@@ -46,7 +46,7 @@ class SparseFactor {
     SparseIntegerRows byRow_, byColumn_; // F, and F by column (entries (row, value))
     std::vector<Pivot> forward_;         // row singletons, in the order peeled
     std::vector<Pivot> backward_;        // column singletons, in the order peeled
-    std::vector<std::uint32_t> nucleusRows_, nucleusColumns_; // F's indices, ascending
+    std::vector<std::uint32_t> nucleusRows_, nucleusColumns_;   // F's indices, ascending
     std::vector<std::uint32_t> nucleusRowOf_, nucleusColumnOf_; // by F's index, or ~0u
     ExactFactor nucleus_;
     std::vector<std::uint32_t> dependentRows_, dependentColumns_;
