@@ -46,6 +46,14 @@ const Rational& FactorizedRowUpdate::entry(const Engine& e, std::uint32_t b,
         return zero;
     if (rowRead[b])
         return e.rows[b].coeffs[j];
+    // A walk along row b (the same b as the last miss) reads the row; anything else, a walk
+    // down column j above all, reads the column.
+    const bool alongRow = b == lastMiss && columnOf != j;
+    lastMiss = b;
+    if (alongRow) {
+        readRow(e, b);
+        return e.rows[b].coeffs[j];
+    }
     if (columnOf != j)
         readColumn(e, j);
     return column[b];

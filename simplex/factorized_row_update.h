@@ -64,6 +64,7 @@ struct FactorizedRowUpdate {
     mutable std::vector<unsigned char> rowRead, alphaRead; // by variable
     mutable std::vector<std::uint32_t> readRows;
     mutable std::uint32_t columnOf = ~0u;             // the variable whose column is kept, if any
+    mutable std::uint32_t lastMiss = ~0u;             // the row of the last entry read from neither
     mutable std::vector<Rational> column;             // by basic variable
     mutable std::vector<std::vector<Rational>> spare; // coefficients of forgotten rows, reused
     mutable std::unique_ptr<Row> zeroRow, zeroAlpha;
