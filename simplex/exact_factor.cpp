@@ -340,18 +340,20 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
     std::vector<mp_limb_t> digits(static_cast<std::size_t>(steps) * entries);
     std::vector<mp_limb_t> residue(entries), room(entries);
     const mp_limb_t p = prime_;
-    const bool team = m.value.size() * cols > 100000;
+    const bool team = m.value.size() * cols > 100000 && omp_get_max_threads() > 1;
+    const bool byColumn = team && cols > 1 && omp_get_max_threads() <= 2 * static_cast<int>(cols);
     for (std::uint32_t s = 0; s < steps; ++s) {
         mp_limb_t* x = digits.data() + static_cast<std::size_t>(s) * entries;
         for (std::size_t e = 0; e < entries; ++e)
             residue[e] = wide ? wideModulo(small[e], p) : mpz_fdiv_ui(big[e].get_mpz_t(), p);
-            // Two right-hand sides or more share the team by column, one alone by rows.
-#pragma omp parallel for schedule(static) if (cols > 1 && team)
+            // A small team takes the right-hand sides one per thread; a larger one shares the
+            // rows of each triangular solve.
+#pragma omp parallel for schedule(static) if (byColumn)
         for (std::uint32_t c = 0; c < cols; ++c)
             solveModulo(x + static_cast<std::size_t>(c) * k,
                         residue.data() + static_cast<std::size_t>(c) * k,
                         room.data() + static_cast<std::size_t>(c) * k, transpose,
-                        team && cols == 1);
+                        team && !byColumn);
         if (s + 1 == steps)
             break;
         // r <- (r - M x) / p, row by row; exact, so in any order.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "numbers/rational.h"
+#include "tests/support/engine_kit.h"
 
 namespace {
 
@@ -135,6 +136,39 @@ TEST(ExactFactor, SolvesLikeGaussianElimination) {
         }
         expectSolves(a, rhs);
     }
+}
+
+// Large enough for the team: the rows of the triangular solves and of the lifting residue
+// shared among 4 threads, one and two right-hand sides. Checked by the product itself,
+// F x = b (or F^T x = b) in integers: numerators times F equal the denominator times b.
+TEST(ExactFactor, SolvesOnATeamSatisfyTheSystem) {
+    std::srand(1);
+    const std::size_t k = 330;
+    Matrix a(k, std::vector<mpz_class>(k));
+    for (auto& row : a)
+        for (mpz_class& v : row)
+            v = randomEntry(99);
+    std::vector<std::vector<mpz_class>> rhs(2, std::vector<mpz_class>(k));
+    for (std::size_t i = 0; i < k; ++i) {
+        rhs[0][i] = randomEntry(1000);
+        rhs[1][i] = randomEntry(3);
+    }
+    ThreadCount threads(4);
+    ExactFactor f;
+    ASSERT_EQ(f.factor(sparse(a)), k);
+    for (bool transpose : {false, true})
+        for (std::size_t count : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (transpose ? "transpose, " : "direct, ") << count);
+            const std::vector<std::vector<mpz_class>> b(rhs.begin(), rhs.begin() + count);
+            const ExactSolution s = f.solve(b, transpose);
+            for (std::size_t c = 0; c < count; ++c)
+                for (std::size_t i = 0; i < k; ++i) {
+                    mpz_class sum = 0;
+                    for (std::size_t j = 0; j < k; ++j)
+                        sum += (transpose ? a[j][i] : a[i][j]) * s.numerators[c][j];
+                    ASSERT_EQ(sum, s.denominators[c] * b[c][i]) << "row " << i;
+                }
+        }
 }
 
 TEST(ExactFactor, SingularMatrixLeavesANonsingularBlock) {
