@@ -14,12 +14,11 @@ cd "$(dirname "$0")/.."
 target=${1:?usage: bench/fuzz.sh mps|smtlib [SECONDS]}
 seconds=${2:-60}
 case "$target" in
-mps) sources=(bench/fuzz_mps.cpp reader/decimal.cpp reader/mps_reader.cpp) ;;
+mps) sources=(bench/fuzz_mps.cpp reader/decimal.cpp reader/mps_model.cpp reader/mps_reader.cpp) ;;
 smtlib)
   # The whole front end: reader, mapping, both engines, certificates.
   mapfile -t sources < <(git ls-files 'numbers/*.cpp' 'problem/*.cpp' 'simplex/*.cpp' \
-    'certify/*.cpp' 'hybrid/*.cpp' 'driver/*.cpp' 'reader/*.cpp' 'solve/*.cpp' |
-    grep -v '^driver/main.cpp$')
+    'certify/*.cpp' 'hybrid/*.cpp' 'limits/*.cpp' 'reader/*.cpp' 'solve/*.cpp')
   sources=(bench/fuzz_smtlib.cpp "${sources[@]}" -fopenmp)
   ;;
 *)
@@ -30,8 +29,10 @@ esac
 out=build/fuzz/$target
 mkdir -p "$out/corpus" "$out/findings"
 # shellcheck disable=SC2046
+# version/version.h is written by CMake's configure step: the release build's copy.
+[ -f build/release/include/version/version/version.h ] || cmake --preset release >/dev/null
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I. "${sources[@]}" $(pkg-config --cflags --libs gmpxx gmp) -o "$out/fuzz_$target"
+  -I. -Ibuild/release/include/version "${sources[@]}" $(pkg-config --cflags --libs gmpxx gmp) -o "$out/fuzz_$target"
 
 exporter=build/release/lrabench-export
 if [ -x "$exporter" ] && [ "$target" = smtlib ]; then

@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream out;
-    ScriptOptions options;
+    RunOptions options;
     options.certify = true;
     try {
         runSmtLibScript(in, "fuzz", out, options);

@@ -1,5 +1,14 @@
-// The command line shared by lrabench and its companion commands: exactly five integers,
-// runs numVars numConstraints numBlocks range, then the loop over runs.
+// The command line of the companion commands: a table of options, read in one pass, and the
+// same rules for every command.
+//
+// An argument that starts with "--", or with '-' and a letter, is an option; every other
+// argument ("-", "-1", "7", "") is an operand, and so is every argument after "--". Options
+// and operands may come in any order. An option with a value takes the next argument,
+// whatever it holds, or the text after '=' (--rule=greedy); a repeated option counts at each
+// occurrence, so the last one wins. "-h" or "--help" prints the help and "--version" the
+// command's name and version, both on standard output with status 0, as soon as they are
+// read. A command line that is refused gives one line "PROGRAM: reason" on standard error
+// and status 2.
 #pragma once
 
 #include <functional>
@@ -7,35 +16,31 @@
 #include <string>
 #include <vector>
 
-#include "driver/parameters.h"
-#include "problem/problem.h"
+struct Option {
+    std::string name;  // as typed: "--rule", "-o"
+    std::string value; // the name of its value in the help ("NAME"); empty for a flag
+    std::string help;  // its description in --help, filled into lines; a line end breaks one
+    // Takes the value ("" for a flag): returns "" when it is accepted, else why it is not.
+    std::function<std::string(const std::string& value)> take;
+};
 
-// What a command does with each generated problem.
-using RunAction = std::function<void(const Problem&)>;
+struct CommandLine {
+    std::string program;         // the command's name, which starts every line it writes
+    std::string operands;        // the operands in the usage line: "FILE..."
+    std::string about;           // the help between the usage line and the options
+    std::vector<Option> options; // besides -h/--help and --version
+    std::string operandHelp;     // the help after the options, on the operands
+};
 
-// Checks the parameters (status 2 with one line on standard error when a value is outside its
-// limits), then generates and hands over runs problems in turn. Status 0 after the last run;
-// a failed allocation, of GMP's numbers as of anything else, ends with one line on standard
-// error and status 1 (driver/failure.h).
-// factorized: the memory estimate is that of the factorized exact side.
-int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action,
-                 bool factorized = false);
+// Reads argv[1] to argv[argc - 1] against line.options, appending every operand to operands
+// in order. Returns the status to end with, 0 after --help or --version and 2 after a
+// refusal (its line written), or nothing when the command goes on.
+std::optional<int> readCommandLine(const CommandLine& line, int argc, const char* const* argv,
+                                   std::vector<std::string>& operands);
 
-// The synopsis of every command after its name.
-extern const char* const benchSynopsis;
+// The whole of --help: "usage: PROGRAM [OPTION VALUE]... OPERANDS", about, "Options:" with
+// one entry per option (help and version last), then operandHelp.
+std::string helpText(const CommandLine& line);
 
-// The five arguments as a command's help lists them, one line each.
-extern const char* const parameterHelp;
-
-// What a companion command does before reading its five arguments: "--help" (or "-h") alone
-// prints help on standard output and gives status 0; any count other than five prints
-// "usage: PROGRAM SYNOPSIS (see --help)" on standard error and gives status 2; five arguments
-// give no status. args excludes the program name.
-std::optional<int> helpOrWrongCount(const std::vector<const char*>& args,
-                                    const std::string& program, const std::string& synopsis,
-                                    const char* help);
-
-// The command line of a companion command: helpOrWrongCount with benchSynopsis, then
-// runBenchmark.
-int commandMain(const std::vector<const char*>& args, const std::string& program, const char* help,
-                const RunAction& action);
+// Writes "PROGRAM: why" on standard error; returns 2, the status of a refused command line.
+int refuse(const std::string& program, const std::string& why);

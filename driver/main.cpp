@@ -6,7 +6,7 @@
 // and prints nothing.
 #include <cstdlib>
 
-#include "driver/command_line.h"
+#include "driver/bench_command.h"
 #include "driver/run_problem.h"
 
 int main(int argc, char** argv) {

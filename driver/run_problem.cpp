@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "driver/failure.h"
 #include "hybrid/dump.h"
 #include "hybrid/stats.h"
+#include "limits/failure.h"
 
 // Every constraint is asserted as the upper bound slackBound on its slack variable; no lower
 // bound is ever asserted.

@@ -82,13 +82,13 @@ template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
     if (exact.broken.empty())
         return exact.check();
     timeval t0, t1;
+    std::uint32_t floatConflict = noVariable;
     if (mode == CheckMode::Hybrid) {
         t0 = now();
         floatSimplex.check();
         t1 = now();
         addElapsed(checkTimeF, t0, t1);
-        // Under a rule other than Bland's the exact engine tries the float conflict first.
-        exact.choice.hint = floatSimplex.choice.conflict;
+        floatConflict = floatSimplex.ruleStats.conflict;
 
         t0 = now();
         {
@@ -99,7 +99,8 @@ template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
         addElapsed(transferTimeFtoQ, t0, t1);
     }
     t0 = now();
-    bool result = exact.check();
+    // Under a rule other than Bland's the exact engine tries the float conflict first.
+    bool result = exact.check(floatConflict);
     t1 = now();
     addElapsed(checkTimeQ, t0, t1);
     return result;
@@ -107,10 +108,8 @@ template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
 
 void HybridSolver::setRule(PivotRule rule, std::uint32_t repeatBase,
                            std::uint32_t repeatsPerVariable) {
-    for (PivotChoice* choice :
-         {&floatSimplex.choice, &exactSimplex.choice, &factorizedSimplex.choice}) {
-        choice->rule = rule;
-        choice->repeatBase = repeatBase;
-        choice->repeatsPerVariable = repeatsPerVariable;
-    }
+    const RuleSettings settings{rule, repeatBase, repeatsPerVariable};
+    floatSimplex.ruleSettings = settings;
+    exactSimplex.ruleSettings = settings;
+    factorizedSimplex.ruleSettings = settings;
 }

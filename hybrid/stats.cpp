@@ -25,7 +25,7 @@ template <class Kind> void composeCounters(const Simplex<Kind>& engine, std::ost
 }
 
 template <class Kind> void composeRule(const Simplex<Kind>& engine, std::ostream& line) {
-    const PivotChoice& c = engine.choice;
+    const RuleStats& c = engine.ruleStats;
     line << engine.pivotUpdateCount - c.blandPivots << " pivots by the rule and " << c.blandPivots
          << " by bland after " << c.switches << " switches";
 }
@@ -68,7 +68,7 @@ void printStats(const HybridSolver& solver, std::ostream& os) {
 
 void printRuleStats(const HybridSolver& solver, std::ostream& os) {
     std::ostringstream line = lineLike(os);
-    line << "RULE " << ruleName(solver.floatSimplex.choice.rule) << ": float ";
+    line << "RULE " << ruleName(solver.floatSimplex.ruleSettings.rule) << ": float ";
     composeRule(solver.floatSimplex, line);
     line << ", exact ";
     onExactSide(solver, [&](const auto& exact) { composeRule(exact, line); });

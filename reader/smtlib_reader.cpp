@@ -106,52 +106,13 @@ void SmtLibReader::readAtom(SExprNode& node) {
     node.column = column;
     node.children.clear();
     node.text.clear();
-    int c = peek();
-    if (c == '"') {
-        node.kind = SExprKind::String;
-        take();
-        for (;;) {
-            c = peek();
-            if (c == EOF)
-                fail(node.line, node.column, "the string is never closed");
-            if (!isTextByte(c))
-                fail(line, column, describe(c) + " in a string");
-            take();
-            if (c == '"') {
-                if (peek() != '"')
-                    return;
-                take();
-            }
-            node.text += static_cast<char>(c);
-        }
-    }
-    if (c == '|') {
-        node.kind = SExprKind::Symbol;
-        take();
-        for (;;) {
-            c = peek();
-            if (c == EOF)
-                fail(node.line, node.column, "the quoted symbol is never closed");
-            if (c == '\\' || !isTextByte(c))
-                fail(line, column, describe(c) + " in a quoted symbol");
-            take();
-            if (c == '|')
-                return;
-            node.text += static_cast<char>(c);
-        }
-    }
-    if (c == '#') {
-        take();
-        int base = peek();
-        if (base != 'x' && base != 'b')
-            fail(node.line, node.column, "'#' must begin #x or #b");
-        take();
-        node.kind = base == 'x' ? SExprKind::Hex : SExprKind::Binary;
-        node.text = base == 'x' ? "#x" : "#b";
-        while (isSymbolChar(peek()))
-            node.text += static_cast<char>(take());
-        return;
-    }
+    const int c = peek();
+    if (c == '"')
+        return readString(node);
+    if (c == '|')
+        return readQuotedSymbol(node);
+    if (c == '#')
+        return readBitVector(node);
     if (c == ':') {
         node.kind = SExprKind::Keyword;
         node.text += static_cast<char>(take());
@@ -161,22 +122,8 @@ void SmtLibReader::readAtom(SExprNode& node) {
             fail(node.line, node.column, "a keyword needs a name after ':'");
         return;
     }
-    if (isDigit(c)) {
-        node.kind = SExprKind::Numeral;
-        while (isDigit(peek()))
-            node.text += static_cast<char>(take());
-        if (peek() == '.') {
-            node.kind = SExprKind::Decimal;
-            node.text += static_cast<char>(take());
-            if (!isDigit(peek()))
-                fail(line, column, "a decimal needs digits after '.'");
-            while (isDigit(peek()))
-                node.text += static_cast<char>(take());
-        }
-        if (isSymbolChar(peek()))
-            fail(node.line, node.column, "a number runs into " + describe(peek()));
-        return;
-    }
+    if (isDigit(c))
+        return readNumber(node);
     if (isSymbolChar(c)) {
         node.kind = SExprKind::Symbol;
         while (isSymbolChar(peek()))
@@ -186,6 +133,73 @@ void SmtLibReader::readAtom(SExprNode& node) {
     if (c == EOF)
         fail(line, column, "unexpected end of input");
     fail(line, column, "unexpected " + describe(c));
+}
+
+// "...", with "" standing for one quote.
+void SmtLibReader::readString(SExprNode& node) {
+    node.kind = SExprKind::String;
+    take();
+    for (;;) {
+        const int c = peek();
+        if (c == EOF)
+            fail(node.line, node.column, "the string is never closed");
+        if (!isTextByte(c))
+            fail(line, column, describe(c) + " in a string");
+        take();
+        if (c == '"') {
+            if (peek() != '"')
+                return;
+            take();
+        }
+        node.text += static_cast<char>(c);
+    }
+}
+
+// |...|, which may hold any printable byte but | and backslash.
+void SmtLibReader::readQuotedSymbol(SExprNode& node) {
+    node.kind = SExprKind::Symbol;
+    take();
+    for (;;) {
+        const int c = peek();
+        if (c == EOF)
+            fail(node.line, node.column, "the quoted symbol is never closed");
+        if (c == '\\' || !isTextByte(c))
+            fail(line, column, describe(c) + " in a quoted symbol");
+        take();
+        if (c == '|')
+            return;
+        node.text += static_cast<char>(c);
+    }
+}
+
+// #x... or #b..., kept as written: the fragment has no bit-vectors, the caller refuses them.
+void SmtLibReader::readBitVector(SExprNode& node) {
+    take();
+    const int base = peek();
+    if (base != 'x' && base != 'b')
+        fail(node.line, node.column, "'#' must begin #x or #b");
+    take();
+    node.kind = base == 'x' ? SExprKind::Hex : SExprKind::Binary;
+    node.text = base == 'x' ? "#x" : "#b";
+    while (isSymbolChar(peek()))
+        node.text += static_cast<char>(take());
+}
+
+// Digits, or digits.digits; a symbol character right after is a fault, not a new token.
+void SmtLibReader::readNumber(SExprNode& node) {
+    node.kind = SExprKind::Numeral;
+    while (isDigit(peek()))
+        node.text += static_cast<char>(take());
+    if (peek() == '.') {
+        node.kind = SExprKind::Decimal;
+        node.text += static_cast<char>(take());
+        if (!isDigit(peek()))
+            fail(line, column, "a decimal needs digits after '.'");
+        while (isDigit(peek()))
+            node.text += static_cast<char>(take());
+    }
+    if (isSymbolChar(peek()))
+        fail(node.line, node.column, "a number runs into " + describe(peek()));
 }
 
 // The stack holds the indices of the open lists, innermost last.

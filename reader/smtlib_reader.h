@@ -64,6 +64,12 @@ class SmtLibReader {
     int skipSpace();
     // Reads the atom that starts at the next byte into node.
     void readAtom(SExprNode& node);
+    // The atoms that need more than a run of symbol characters; node.line and node.column are
+    // set, the next byte is the atom's first.
+    void readString(SExprNode& node);
+    void readQuotedSymbol(SExprNode& node);
+    void readBitVector(SExprNode& node);
+    void readNumber(SExprNode& node);
 };
 
 // Text of node i of expr as it could be written back: lists with single spaces, symbols

@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the manual pages, the tests, the benchmark
-# sweep and the Debian package need (only those that are missing), then configures and builds
-# the optimised build in build/release.
+# Installs the Debian packages that are missing (through sudo when not root), then configures
+# and builds the optimised build in build/release.
+#
+#   setup.sh               everything: the build, the manual pages, the tests with their peers
+#                          and sanitizer checkers, the benchmark sweep, the Debian package;
+#                          the build includes the tests (scripts/test.sh runs this)
+#   setup.sh --build-only  what building and running the commands needs, and a build
+#                          without the tests; the manual pages only if help2man is there
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-  g++ cmake ninja-build pkg-config libgmp-dev libgtest-dev   # build
-  libflint-dev                                               # build: exact factorized side
-  z3 cvc5 valgrind clang libomp-dev python3 clang-format     # tests: peers, checkers, format
-  qsopt-ex glpk-utils                                        # exact LP peers: esolver, glpsol
+build=(g++ cmake ninja-build pkg-config libgmp-dev libflint-dev)
+rest=(
+  libgtest-dev python3                                       # tests
+  z3 cvc5 qsopt-ex glpk-utils                                # peers: SMT solvers, exact LP solvers
+  valgrind clang libomp-dev clang-format                     # memcheck, ThreadSanitizer, format
   hyperfine gnuplot-nox time                                 # benchmark sweep
-  help2man man-db dpkg-dev file                              # manual pages, Debian package
+  help2man man-db                                            # manual pages, read by the tests
+  dpkg-dev file lintian                                      # Debian package and its checker
 )
+
+case "${1-}" in
+  "") packages=("${build[@]}" "${rest[@]}"); tests=ON ;;
+  --build-only) packages=("${build[@]}"); tests=OFF ;;
+  *) echo "usage: $0 [--build-only]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -23,7 +36,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "setup: the ${#packages[@]} packages needed are installed"
 fi
 
-cmake --preset release >/dev/null
+cmake --preset release -DLRABENCH_BUILD_TESTS=$tests >/dev/null
 cmake --build --preset release

@@ -1,34 +1,47 @@
-// The check loop, by Bland's rule: repair the smallest broken basic variable with the
-// smallest suitable nonbasic variable of its row, until nothing is broken (true) or a
-// violated variable has no suitable partner (a conflict, false). A coefficient of zero never
-// makes a variable suitable, and all room-to-move tests are strict.
+// The check loop: repair broken basic variables, one pivotAndUpdate each, until nothing is
+// broken (true) or a violated variable has no suitable partner in its row (a conflict,
+// false). The chooser of the engine's rule (simplex/pivot_chooser.h) names both variables of
+// every pivot; under Bland's rule the smallest broken variable leaves and the smallest
+// suitable partner enters. A coefficient of zero never makes a variable suitable, and all
+// room-to-move tests are strict. A hint, a row another engine ended its check on, is tried
+// first as a conflict by every rule but Bland's.
 #pragma once
 
-#include "simplex/choose_impl.h"
+#include "simplex/pivot_chooser.h"
 #include "simplex/simplex.h"
 
-template <class Kind> bool Simplex<Kind>::check() {
+template <class Kind> bool Simplex<Kind>::check(std::uint32_t hint) {
     if (relaxed) {
         recomputeBroken();
         satisfied = true;
         relaxed = false;
     }
-    if (choice.rule != PivotRule::Bland)
-        return checkByRule(*this);
+    ruleStats.conflict = noVariable;
+    if (!satisfied || broken.empty())
+        return satisfied;
+    PivotChooser<Kind> chooser(*this);
+    if (chooser.triesHint() && hint < numVars && basic.contains(hint) && broken.contains(hint) &&
+        isConflictRow(hint)) {
+        broken.erase(hint);
+        satisfied = false;
+        ruleStats.conflict = hint;
+        return false;
+    }
     while (satisfied) {
-        std::uint32_t i = broken.first();
+        const std::uint32_t i = chooser.leaving();
         if (i == numVars)
             break;
         broken.erase(i);
         bool increase;
         const Bound* target = violatedBound(i, increase);
-        if (!target)
-            continue;
-        const std::uint32_t entering = suitablePartner(i, increase);
-        if (entering == numVars)
+        const std::uint32_t j = chooser.entering(i, increase);
+        if (j == numVars) {
             satisfied = false;
-        else
-            pivotAndUpdate(i, entering, Kind::valueOf(*target));
+            ruleStats.conflict = i;
+            break;
+        }
+        chooser.pivoted(i);
+        pivotAndUpdate(i, j, Kind::valueOf(*target));
     }
     return satisfied;
 }

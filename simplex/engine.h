@@ -133,7 +133,8 @@ template <class Kind> struct Simplex {
     std::vector<std::uint32_t> basicList;    // pivot's basic variables, ascending
     std::vector<std::uint32_t> nonbasicList; // pivot's nonbasic variables, ascending
     bool listsCurrent = false;               // the two lists match the sets
-    PivotChoice choice;                      // the pivot rule of check and what it did
+    RuleSettings ruleSettings;               // how every check chooses its pivots
+    RuleStats ruleStats;                     // what the rule did, over every check
 
     // An engine over names, without alphaRows.
     explicit Simplex(const std::vector<std::string>& names);
@@ -166,8 +167,10 @@ template <class Kind> struct Simplex {
     // `broken` becomes exactly the basic variables outside their bounds.
     void recomputeBroken();
 
-    // check: whether the asserted bounds can all be met, by Bland's rule or choice.rule.
-    bool check();
+    // check: whether the asserted bounds can all be met, pivoting by ruleSettings.rule; a
+    // rule other than Bland's first tries the row hint (another engine's conflict) as a
+    // conflict.
+    bool check(std::uint32_t hint = noVariable);
     // The bound that basic i violates, increase telling whether i must rise to meet it (it
     // lies below its lower bound); null when i violates neither.
     const Bound* violatedBound(std::uint32_t i, bool& increase) const;

@@ -1,7 +1,7 @@
-// The pivot rules of the check loop. Bland's rule (the smallest broken variable leaves, the
-// smallest suitable partner enters) ends by itself; the others choose by size and may cycle
-// on a degenerate problem, so an engine following one of them counts, within each check,
-// the pivots in which a variable leaves the basis for the second time or later. After
+// The pivot rules of the check loop, their settings and their statistics. Bland's rule
+// ends by itself; the others choose by size and may cycle on a degenerate problem, so an
+// engine following one of them counts, within each check, the pivots in which a variable
+// leaves the basis for the second time or later. After
 // repeatBase + repeatsPerVariable * numVars such repeats (1000 + 10 per variable) the rest of
 // that check follows Bland's rule; at most numVars + that many pivots precede the switch, and
 // Bland's rule is finite from there on. The limit grows with the size because repeats do,
@@ -9,6 +9,7 @@
 // per variable at V = 400, 0.8 at 600 and 3.7 at 800 (the steepest rule at most 0.33), and a
 // switch at that size would leave the check to Bland's rule and its millions of pivots.
 //
+//   bland     the smallest broken variable leaves; the smallest suitable partner enters.
 //   greedy    the broken variable farthest outside its bound leaves (an epsilon-only
 //             violation ranks below every real one); of the suitable partners the one with
 //             the largest |coefficient| enters; ties go to the smaller index.
@@ -17,11 +18,13 @@
 //             given rows (the slacks; for a slack b this is its row of the basis inverse);
 //             entering as greedy. Only the float engine keeps the weights, in its row sweep;
 //             the exact engine, whose rows live as residues, chooses as greedy.
+//
+// An engine holds its RuleSettings and its RuleStats; the state of one check (the repeats,
+// the switch) lives in the PivotChooser that the check makes (simplex/pivot_chooser.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 enum class PivotRule { Bland, Greedy, Steepest };
 
@@ -40,21 +43,22 @@ constexpr std::uint32_t defaultRepeatsPerVariable = 10;
 // No variable: an index no engine has.
 constexpr std::uint32_t noVariable = 0xffffffffu;
 
-// The rule an engine pivots by, the state of the current check, and what the rule did.
-struct PivotChoice {
-    PivotRule rule = PivotRule::Bland;                            // the rule of every check
-    std::uint32_t repeatBase = defaultRepeatBase;                 // repeats before the switch,
-    std::uint32_t repeatsPerVariable = defaultRepeatsPerVariable; // and more per variable
-    std::uint32_t hint = noVariable;     // a row to try first as a conflict, once
-    std::uint32_t conflict = noVariable; // the row that ended the last check false, if any
-    std::uint64_t blandPivots = 0;       // check-loop pivots made after a switch
-    std::uint32_t switches = 0;          // checks that switched to Bland's rule
-    std::vector<unsigned char> hasLeft;  // by variable: left the basis in this check
-    std::uint32_t repeats = 0;           // second and later leaves in this check
-    bool fallback = false;               // this check follows Bland's rule from now on
+// How every check of an engine chooses its pivots: the rule, and the repeats within one check
+// after which the rest of that check follows Bland's rule.
+struct RuleSettings {
+    PivotRule rule = PivotRule::Bland;
+    std::uint32_t repeatBase = defaultRepeatBase;
+    std::uint32_t repeatsPerVariable = defaultRepeatsPerVariable;
 
     // The repeats within one check of an engine of numVars variables before the switch.
     std::uint64_t repeatLimit(std::uint32_t numVars) const {
         return repeatBase + static_cast<std::uint64_t>(repeatsPerVariable) * numVars;
     }
+};
+
+// What the rule did, over every check of an engine.
+struct RuleStats {
+    std::uint64_t blandPivots = 0;       // check-loop pivots made after a switch
+    std::uint32_t switches = 0;          // checks that switched to Bland's rule
+    std::uint32_t conflict = noVariable; // the row that ended the last check false, if any
 };

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "certify/checker.h"
-#include "driver/parameters.h"
 #include "hybrid/stats.h"
+#include "limits/memory_estimate.h"
 
 namespace {
 

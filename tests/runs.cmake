@@ -8,12 +8,24 @@
 # STDERR must match the whole stream ({command} stands for the command's name). In ARGS,
 # @EMPTY@ is an empty argument, @SCRATCH@ a scratch directory of the case holding a regular
 # file a-file, and \\t, \\n stand for a tab and a line end. Runs use one thread unless a row
-# says otherwise.
+# says otherwise. COMMANDS all is lrabench and every command of the build that takes its five
+# arguments (all but lrabench-solve, which reads files: commands/solve_bad_input.py holds its
+# table), companions every command of the build but lrabench, solve included.
 set(LRABENCH_RUN_CASE ${CMAKE_CURRENT_LIST_DIR}/commands/run_case.py)
+get_property(every_command GLOBAL PROPERTY LRABENCH_COMMANDS)
+set(bench_commands ${every_command})
+list(REMOVE_ITEM bench_commands lrabench-solve)
+set(companions ${every_command})
+list(REMOVE_ITEM companions lrabench)
+list(JOIN bench_commands "," LRABENCH_GROUP_all)
+list(JOIN companions "," LRABENCH_GROUP_companions)
 
 function(lrabench_case name kind)
   cmake_parse_arguments(PARSE_ARGV 2 CASE "" "COMMANDS;THREADS;STATUS;STDOUT;STDERR;ABSENT;FAULT"
                         "EXPECT;ARGS")
+  if(DEFINED LRABENCH_GROUP_${CASE_COMMANDS})
+    set(CASE_COMMANDS ${LRABENCH_GROUP_${CASE_COMMANDS}})
+  endif()
   set(options "")
   foreach(option IN ITEMS COMMANDS THREADS STATUS ABSENT FAULT)
     if(DEFINED CASE_${option})
@@ -151,27 +163,60 @@ memory(input.huge_every_index_a_variable 1 4294967295 0 1 2)
 memory(input.huge_every_index_a_constraint 1 0 4294967295 4294967295 2)
 memory(input.huge_many_runs 4294967295 1000000 1000000 1000000 2)
 
-# A wrong count: lrabench exits 2 silently, a companion with one usage line. --help or -h
-# alone: lrabench takes it for a wrong count, a companion prints its help.
+# A wrong count: lrabench exits 2 silently, a companion with one line naming the count.
+# --help or -h anywhere: lrabench takes it for a wrong count, a companion prints its help
+# and runs nothing.
 lrabench_case(input.count.no_arguments wrong_count COMMANDS all THREADS 2)
 lrabench_case(input.count.four_arguments wrong_count COMMANDS all THREADS 2 ARGS 1 2 3 2)
 lrabench_case(input.count.six_arguments wrong_count COMMANDS all THREADS 2 ARGS 1 2 3 2 5 6)
-lrabench_case(input.count.help_with_more wrong_count COMMANDS all THREADS 2 ARGS --help 1)
 lrabench_case(input.count.six_empty_strings wrong_count COMMANDS all THREADS 2
               ARGS @EMPTY@ @EMPTY@ @EMPTY@ @EMPTY@ @EMPTY@ @EMPTY@)
-lrabench_case(input.help.long help COMMANDS all THREADS 2 ARGS --help)
-lrabench_case(input.help.short help COMMANDS all THREADS 2 ARGS -h)
+lrabench_case(input.count.version_of_lrabench match COMMANDS lrabench STATUS 2 STDOUT ""
+              STDERR "" ARGS --version)
+set(parameters runs numVars numConstraints numBlocks range)
+lrabench_case(input.help.long help COMMANDS all THREADS 2 EXPECT ${parameters} ARGS --help)
+lrabench_case(input.help.short help COMMANDS all THREADS 2 EXPECT ${parameters} ARGS -h)
+lrabench_case(input.help.after_five_arguments help COMMANDS all EXPECT ${parameters}
+              ARGS 1 2 3 2 5 --help)
+lrabench_case(input.help.of_solve help COMMANDS lrabench-solve
+              EXPECT FILE format engine stats certify ARGS --help)
+
+# --- The options every companion shares: where they go, and one line naming each fault --------
+lrabench_case(options.version version COMMANDS companions EXPECT ${PROJECT_VERSION}
+              ARGS --version)
+foreach(row IN ITEMS "unknown_long|--bogus|unknown option --bogus"
+                     "unknown_short|-x|unknown option -x"
+                     "unknown_with_a_value|--bogus=1|unknown option --bogus"
+                     "version_with_a_value|--version=2|--version takes no value")
+  string(REPLACE "|" ";" row "${row}")
+  list(POP_FRONT row name option message)
+  lrabench_case(options.${name} match COMMANDS companions STATUS 2 STDOUT ""
+                STDERR "{command}: ${message}\n" ARGS 1 2 3 2 5 ${option})
+endforeach()
+foreach(row IN ITEMS "rule|lrabench-run,lrabench-exact,lrabench-inspect,lrabench-certify|--rule"
+                     "threads|lrabench-run|--threads" "o|lrabench-export|-o"
+                     "format|lrabench-export,lrabench-solve|--format"
+                     "block|lrabench-export|--block" "engine|lrabench-solve|--engine")
+  string(REPLACE "|" ";" row "${row}")
+  list(POP_FRONT row name commands option)
+  lrabench_case(options.${name}_needs_a_value match COMMANDS ${commands} STATUS 2 STDOUT ""
+                STDERR "{command}: ${option} needs a value\n" ARGS 1 2 3 2 5 ${option})
+endforeach()
+# After --, an argument that looks like an option is an operand: here runs, read as 0.
+lrabench_case(options.double_dash_ends_them match COMMANDS lrabench-exact,lrabench-export
+              STATUS 0 STDOUT "" STDERR "" ARGS -- --rule 2 3 2 5)
 
 # --- lrabench-export's own arguments: -o DIR and where the scripts go -----------------------
-set(usage "usage: {command} [^\n]*\n")
-foreach(row IN ITEMS "o_alone|-o" "o_dir_alone|-o;@SCRATCH@/unused"
-                     "o_after_the_five_arguments|3;2;3;2;5;-o;@SCRATCH@/late"
-                     "format_alone|--format" "format_mps_alone|--format;mps")
+foreach(row IN ITEMS "o_alone|-o needs a value|-o" "o_dir_alone|no arguments, [^\n]*|-o;@SCRATCH@/unused"
+                     "format_alone|--format needs a value|--format"
+                     "format_mps_alone|no arguments, [^\n]*|--format;mps")
   string(REPLACE "|" ";" row "${row}")
-  list(POP_FRONT row name)
-  lrabench_case(export.${name} match COMMANDS lrabench-export STATUS 2 STDOUT "" STDERR "${usage}"
-                ARGS ${row})
+  list(POP_FRONT row name message)
+  lrabench_case(export.${name} match COMMANDS lrabench-export STATUS 2 STDOUT ""
+                STDERR "{command}: ${message}\n" ARGS ${row})
 endforeach()
+lrabench_case(export.o_after_the_five_arguments export_dir COMMANDS lrabench-export EXPECT 3 2
+              ARGS 3 2 3 2 5 -o @SCRATCH@/late)
 lrabench_case(export.two_runs_without_o match COMMANDS lrabench-export STATUS 2 STDOUT ""
               STDERR "${refused}-o DIR[^\n]*\n" ARGS 2 2 3 2 5)
 lrabench_case(export.o_into_a_regular_file match COMMANDS lrabench-export STATUS 2 STDOUT ""
@@ -214,23 +259,19 @@ lrabench_case(export.mps_to_standard_output match COMMANDS lrabench-export STATU
               ARGS --format mps 1 2 3 2 5)
 
 # --- --rule and --threads: lrabench-run, and --rule on the exact, inspect and certify commands --
-# A bad value: status 2, one line, nothing generated; an option without its value is a wrong
-# count. A rule given, or lrabench-run: one rule line after each run's statistics.
+# A bad value: status 2, one line, nothing generated. A rule given, or lrabench-run: one rule
+# line after each run's statistics.
 set(rule_commands lrabench-run,lrabench-exact,lrabench-inspect,lrabench-certify)
 lrabench_case(rule.unknown match COMMANDS ${rule_commands} STATUS 2 STDOUT ""
               STDERR "{command}: --rule must be one of bland, greedy, steepest, not 'dantzig'\n"
               ARGS --rule dantzig 1 2 3 2 5)
-lrabench_case(rule.alone match COMMANDS ${rule_commands} STATUS 2 STDOUT "" STDERR "${usage}"
-              ARGS --rule)
-lrabench_case(rule.after_the_five_arguments match COMMANDS ${rule_commands} STATUS 2 STDOUT ""
-              STDERR "${usage}" ARGS 1 2 3 2 5 --rule greedy)
 foreach(threads IN ITEMS 0 4097 x +2 @EMPTY@)
   lrabench_case(rule.threads_${threads} match COMMANDS lrabench-run STATUS 2 STDOUT ""
                 STDERR "{command}: --threads must be a whole number from 1 to 4096, not '[^']*'\n"
                 ARGS --threads ${threads} 1 2 3 2 5)
 endforeach()
 lrabench_case(rule.threads_only_on_run match COMMANDS lrabench-exact STATUS 2 STDOUT ""
-              STDERR "${usage}" ARGS --threads 2 1 2 3 2 5)
+              STDERR "{command}: unknown option --threads\n" ARGS --threads 2 1 2 3 2 5)
 set(rule_line "RULE greedy: float [0-9]+ pivots by the rule and 0 by bland after 0 switches, exact [0-9]+ pivots by the rule and 0 by bland after 0 switches\n")
 lrabench_case(rule.line_after_every_run match COMMANDS lrabench-run STATUS 0
               STDOUT "((true|false)\n){6}" STDERR "(${stats}${rule_line}){3}"
@@ -238,6 +279,9 @@ lrabench_case(rule.line_after_every_run match COMMANDS lrabench-run STATUS 0
 lrabench_case(rule.line_of_exact match COMMANDS lrabench-exact STATUS 0
               STDOUT "((true|false)\n){6}" STDERR "(${stats}${rule_line}){3}"
               ARGS --rule greedy 3 4 8 2 10)
+# An option after the five arguments, its value after '=': the rule of every rule command.
+lrabench_case(rule.after_the_five_arguments match COMMANDS ${rule_commands} STATUS 0
+              STDERR "${stats}${rule_line}(certified: [^\n]*\n)?" ARGS 1 2 3 2 5 --rule=greedy)
 lrabench_case(rule.default_of_run match COMMANDS lrabench-run STATUS 0 STDOUT "true\n"
               STDERR "${stats}RULE bland: float [0-9]+ pivots by the rule and 0 by bland after 0 switches, [^\n]*\n"
               ARGS 1 3 6 1 10)
@@ -324,3 +368,9 @@ add_test(NAME input.solve_pipe
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_pipe.py
           ${PROJECT_BINARY_DIR})
 set_tests_properties(input.solve_pipe PROPERTIES TIMEOUT 300 LABELS commands)
+# Its answers to formulas in normal form, the standard's commands, standard input and --model,
+# against z3's where both print alike.
+add_test(NAME input.solve_answers
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_answers.py
+          ${PROJECT_BINARY_DIR})
+set_tests_properties(input.solve_answers PROPERTIES TIMEOUT 300 LABELS commands)

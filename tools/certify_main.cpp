@@ -14,14 +14,13 @@
 
 #include "certify/certificate.h"
 #include "certify/checker.h"
-#include "driver/rule_command.h"
+#include "driver/bench_command.h"
+#include "driver/rule_options.h"
 #include "hybrid/extract_certificate.h"
 
 namespace {
 
 const char* const about =
-    "usage: lrabench-certify [--rule NAME] runs numVars numConstraints numBlocks range\n"
-    "\n"
     "Runs the same benchmark as lrabench, with the same arguments, problems and result\n"
     "lines, and proves every answer. After each result line it prints one certificate line:\n"
     "  model a=VALUE b=VALUE ...       after true: exact values of the problem variables at\n"
@@ -70,42 +69,45 @@ void printTally(std::ostream& os, const Tally& t) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string help = std::string(about) + ruleHelp + "\n" + parameterHelp;
     Tally tally;
     RunOptions runOptions;
-    int status = ruleCommandMain(
-        std::vector<const char*>(argv + 1, argv + argc), "lrabench-certify", help.c_str(),
-        RuleCommand{false, false, true}, runOptions, [&](const Problem& problem) {
-            ++tally.runs;
-            // Constraints are only added, so the first conflict of a run stays one.
-            std::optional<FarkasCertificate> conflict;
-            RunOptions options = runOptions;
-            options.afterCheck = [&](const HybridSolver& solver, std::uint32_t asserted,
-                                     bool result) {
-                std::string fault;
-                if (result) {
-                    Model model = solver.side == ExactSide::Tableau
-                                      ? extractModel(solver.exactSimplex, problem, asserted)
-                                      : extractModel(solver.factorizedSimplex, problem, asserted);
-                    printModel(std::cout, problem, model);
-                    fault = checkModel(problem, asserted, model);
-                    ++tally.models;
-                } else {
-                    if (!conflict)
-                        conflict = solver.side == ExactSide::Tableau
-                                       ? extractFarkas(solver.exactSimplex, problem.numVars)
-                                       : extractFarkas(solver.factorizedSimplex, problem.numVars);
-                    printFarkas(std::cout, problem, *conflict);
-                    fault = checkFarkas(problem, asserted, *conflict);
-                    tally.addFarkas(conflict->size());
-                }
-                if (!fault.empty()) {
-                    std::cout << "certificate check FAILED: " << fault << std::endl;
-                    ++tally.failed;
-                }
-            };
-            runProblem(problem, options);
-        });
+    const CommandLine line{"lrabench-certify",
+                           benchOperands,
+                           about,
+                           {ruleOption(runOptions, "both engines")},
+                           parameterHelp};
+    const auto factorized = [&] { return exactSideFor(runOptions.rule) == ExactSide::Factorized; };
+    int status = benchCommandMain(line, argc, argv, factorized, [&](const Problem& problem) {
+        ++tally.runs;
+        // Constraints are only added, so the first conflict of a run stays one.
+        std::optional<FarkasCertificate> conflict;
+        RunOptions options = runOptions;
+        options.side = exactSideFor(options.rule);
+        options.afterCheck = [&](const HybridSolver& solver, std::uint32_t asserted, bool result) {
+            std::string fault;
+            if (result) {
+                Model model = solver.side == ExactSide::Tableau
+                                  ? extractModel(solver.exactSimplex, problem, asserted)
+                                  : extractModel(solver.factorizedSimplex, problem, asserted);
+                printModel(std::cout, problem, model);
+                fault = checkModel(problem, asserted, model);
+                ++tally.models;
+            } else {
+                if (!conflict)
+                    conflict = solver.side == ExactSide::Tableau
+                                   ? extractFarkas(solver.exactSimplex, problem.numVars)
+                                   : extractFarkas(solver.factorizedSimplex, problem.numVars);
+                printFarkas(std::cout, problem, *conflict);
+                fault = checkFarkas(problem, asserted, *conflict);
+                tally.addFarkas(conflict->size());
+            }
+            if (!fault.empty()) {
+                std::cout << "certificate check FAILED: " << fault << std::endl;
+                ++tally.failed;
+            }
+        };
+        runProblem(problem, options);
+    });
     if (status != 0)
         return status;
     if (tally.runs > 0)

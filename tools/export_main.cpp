@@ -12,8 +12,8 @@
 #include <limits>
 #include <sstream>
 
-#include "driver/command_line.h"
-#include "driver/failure.h"
+#include "driver/bench_command.h"
+#include "limits/failure.h"
 #include "problem/mps.h"
 #include "problem/smtlib.h"
 #include "tools/export_files.h"
@@ -22,10 +22,7 @@ namespace {
 
 const char* const program = "lrabench-export";
 
-const char* const help =
-    "usage: lrabench-export [-o DIR] [--format smt2|mps] [--block K]\n"
-    "                       runs numVars numConstraints numBlocks range\n"
-    "\n"
+const char* const about =
     "Writes the problems that lrabench generates for the same five arguments, one file per\n"
     "run, for other solvers to answer.\n"
     "\n"
@@ -48,24 +45,18 @@ const char* const help =
     "strict, this reads: true iff the LP is feasible with a minimum of obj below 0. An LP\n"
     "answers for one set of constraints, so the file holds the whole problem, or with\n"
     "--block K the blocks 1 to K: the problem lrabench answers on its K-th result line.\n"
+    "\n";
+
+const char* const statusHelp =
     "\n"
-    "  -o DIR             write run-0001.smt2 (or .mps), run-0002..., into DIR (created if\n"
-    "                     missing), the number padded to the width of runs; DIR may not\n"
-    "                     already hold run-*.smt2 or run-*.mps files. Without it, or with\n"
-    "                     -o -, the file goes to standard output, which needs runs <= 1.\n"
-    "  --format smt2|mps  the kind of file (default smt2).\n"
-    "  --block K          only blocks 1 to K, 1 <= K <= numBlocks (default: all); an SMT-LIB\n"
-    "                     2 script then holds K (check-sat).\n"
-    "\n"
-    "The five arguments and their limits are those of lrabench; the options come before them.\n"
-    "Status 0 when every file is written; 2, with one line on standard error and nothing\n"
-    "written, for a wrong argument, a second run without -o or a directory that cannot be\n"
-    "used; 1, with one line naming the reason, when a file cannot be written: the command\n"
-    "stops there and leaves no partial file.\n";
+    "The five arguments and their limits are those of lrabench; the options may come before\n"
+    "or after them. Status 0 when every file is written; 2, with one line on standard error\n"
+    "and nothing written, for a wrong argument or option, a second run without -o or a\n"
+    "directory that cannot be used; 1, with one line naming the reason, when a file cannot\n"
+    "be written: the command stops there and leaves no partial file.\n";
 
 // The K of --block K: a whole number from 1 to numBlocks, written in decimal digits only.
-bool parseBlock(const char* text, const BenchParams& params, std::size_t& block) {
-    const std::string digits(text);
+bool parseBlock(const std::string& digits, const BenchParams& params, std::size_t& block) {
     if (digits.empty() || digits.size() > 10 ||
         digits.find_first_not_of("0123456789") != std::string::npos) {
         std::cerr << program << ": --block must be a whole number, not '" << digits << "'"
@@ -82,54 +73,69 @@ bool parseBlock(const char* text, const BenchParams& params, std::size_t& block)
     return true;
 }
 
+// What the options choose.
+struct Choice {
+    std::string dir;                      // -o DIR
+    bool toDir = false;                   // files into dir, not to standard output
+    std::string format = "smt2";          // --format
+    std::optional<std::string> blockText; // --block K, checked once numBlocks is known
+};
+
+std::vector<Option> optionsOf(Choice& c) {
+    return {{"-o", "DIR",
+             "write run-0001.smt2 (or .mps), run-0002..., into DIR (created if missing), "
+             "the number padded to the width of runs; DIR may not already hold run-*.smt2 "
+             "or run-*.mps files. Without it, or with -o -, the file goes to standard "
+             "output, which needs runs <= 1.",
+             [&c](const std::string& value) {
+                 c.dir = value;
+                 c.toDir = value != "-";
+                 return std::string();
+             }},
+            {"--format", "smt2|mps", "the kind of file (default smt2).",
+             [&c](const std::string& value) {
+                 c.format = value;
+                 return value == "smt2" || value == "mps"
+                            ? std::string()
+                            : "--format must be smt2 or mps, not '" + value + "'";
+             }},
+            {"--block", "K",
+             "only blocks 1 to K, 1 <= K <= numBlocks (default: all); an SMT-LIB 2 "
+             "script then holds K (check-sat).",
+             [&c](const std::string& value) {
+                 c.blockText = value;
+                 return std::string();
+             }}};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<const char*> args(argv + 1, argv + argc);
-    std::string dir;
-    bool toDir = false;
-    std::string format = "smt2";
-    const char* blockText = nullptr;
-    // Options come first, each with its value; the last of a repeated option counts.
-    while (args.size() >= 2) {
-        const std::string option = args[0];
-        if (option == "-o") {
-            dir = args[1];
-            toDir = dir != "-";
-        } else if (option == "--format") {
-            format = args[1];
-        } else if (option == "--block") {
-            blockText = args[1];
-        } else {
-            break;
-        }
-        args.erase(args.begin(), args.begin() + 2);
-    }
-    if (std::optional<int> status = helpOrWrongCount(
-            args, program, std::string("[-o DIR] [--format smt2|mps] [--block K] ") + benchSynopsis,
-            help))
+    Choice choice;
+    const CommandLine line{program, benchOperands, about, optionsOf(choice),
+                           std::string(parameterHelp) + statusHelp};
+    std::vector<std::string> texts;
+    if (std::optional<int> status = readBenchCommandLine(line, argc, argv, texts))
         return *status;
-    const bool mps = format == "mps";
-    if (!mps && format != "smt2") {
-        std::cerr << program << ": --format must be smt2 or mps, not '" << format << "'"
-                  << std::endl;
-        return 2;
-    }
+    const char* const args[5] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
+                                 texts[3].c_str(), texts[4].c_str()};
+    const bool mps = choice.format == "mps";
     // What decides between writing and refusing comes first, so a refusal leaves no trace.
     BenchParams params;
-    if (!parseParams(args.data(), params, program, std::cerr))
+    if (!parseParams(args, params, program, std::cerr))
         return 2;
     std::size_t blocks = std::numeric_limits<std::size_t>::max();
-    if (blockText != nullptr && !parseBlock(blockText, params, blocks))
+    if (choice.blockText && !parseBlock(*choice.blockText, params, blocks))
         return 2;
-    if (!toDir && params.runs > 1) {
+    if (!choice.toDir && params.runs > 1) {
         std::cerr << program << ": " << params.runs << " runs need an output directory: give -o DIR"
                   << std::endl;
         return 2;
     }
-    const std::string refusal = toDir ? prepareOutputDirectory(dir) : "";
+    const std::string refusal = choice.toDir ? prepareOutputDirectory(choice.dir) : "";
     if (!refusal.empty()) {
-        std::cerr << program << ": cannot use directory '" << dir << "': " << refusal << std::endl;
+        std::cerr << program << ": cannot use directory '" << choice.dir << "': " << refusal
+                  << std::endl;
         return 2;
     }
     const auto write = [&](std::ostream& out, const Problem& p) {
@@ -139,15 +145,16 @@ int main(int argc, char** argv) {
             writeSmtLib(out, p, blocks);
     };
     std::uint32_t run = 0;
-    return runBenchmark(program, args.data(), [&](const Problem& p) {
+    return runBenchmark(program, args, [&](const Problem& p) {
         ++run;
-        if (!toDir) {
+        if (!choice.toDir) {
             write(std::cout, p);
             std::cout.flush();
             checkWritten(std::cout, "standard output");
             return;
         }
-        const std::string path = dir + "/" + runFileName(run, params.runs, mps ? "mps" : "smt2");
+        const std::string path =
+            choice.dir + "/" + runFileName(run, params.runs, mps ? "mps" : "smt2");
         std::ostringstream text;
         write(text, p);
         const std::string error = writeNewFile(path, text.str());

@@ -5,15 +5,14 @@
 #include <iostream>
 #include <string>
 
-#include "driver/failure.h"
-#include "driver/rule_command.h"
+#include "driver/bench_command.h"
+#include "driver/rule_options.h"
+#include "limits/failure.h"
 #include "problem/print.h"
 
 namespace {
 
 const char* const about =
-    "usage: lrabench-inspect [--rule NAME] runs numVars numConstraints numBlocks range\n"
-    "\n"
     "Runs the same benchmark as lrabench, with the same arguments and the same problems,\n"
     "and shows what the solver does. For every run it writes to standard output:\n"
     "  - the generated problem: the number of blocks, then each block in braces, one\n"
@@ -27,13 +26,16 @@ const char* const about =
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string help = std::string(about) + ruleHelp + "\n" + parameterHelp;
     RunOptions options;
     options.stateDump = &std::cout;
-    return ruleCommandMain(std::vector<const char*>(argv + 1, argv + argc), "lrabench-inspect",
-                           help.c_str(), RuleCommand{}, options, [&](const Problem& p) {
-                               std::cout << p;
-                               checkWritten(std::cout, "standard output");
-                               runProblem(p, options);
-                           });
+    const CommandLine line{"lrabench-inspect",
+                           benchOperands,
+                           about,
+                           {ruleOption(options, "both engines")},
+                           parameterHelp};
+    return benchCommandMain(line, argc, argv, [&](const Problem& p) {
+        std::cout << p;
+        checkWritten(std::cout, "standard output");
+        runProblem(p, options);
+    });
 }

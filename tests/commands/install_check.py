@@ -4,25 +4,31 @@
     install_check.py prefix  --build DIR --source DIR --cmake CMAKE --commands C;C;...
     install_check.py package --build DIR --source DIR --cmake CMAKE --cpack CPACK --commands C;...
 
-prefix: every command, and nothing else, in bin/; one manual page per command in
+prefix: every command, and nothing else, in bin/; one gzipped manual page per command in
 share/man/man1, which man prints without a warning, with the sections a page needs and
-examples that print what they show when run with the installed commands; README.md and the
-pages of docs/ in share/doc/lrabench, as in the source tree; the installed lrabench answers
-a problem worked by hand, and every installed companion prints its help.
+examples that print what they show when run with the installed commands; in
+share/doc/lrabench README.md and the pages of docs/, each a copy of the page at the same
+path in the source tree, every relative link of an installed page leading to an installed
+file (or heading), the copyright file in Debian's machine-readable form and the gzipped
+changelog; the installed lrabench answers a problem worked by hand, and every installed
+companion prints its help.
 
-package: cpack's Debian package holds exactly the files of cmake --install, under /usr, and
-its Depends field, derived from the binaries, names GMP, the OpenMP runtime and the C++
-library.
+package: cpack's Debian package holds exactly the files of cmake --install, under /usr; its
+Depends field, derived from the binaries, names GMP, the OpenMP runtime and the C++ library;
+its Description names every command, its changelog's last entry is its version, and
+Debian's lintian finds no error in it.
 """
 import argparse
+import gzip
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
 
 from command_kit import Failures
-from examples import man_examples, run_examples
+from examples import broken_links, man_examples, run_examples
 from faults import sanitized
 
 # lrabench 1 3 5 2 4 generates (lrabench-inspect 1 3 5 2 4 prints it)
@@ -57,8 +63,13 @@ def tree(root):
     return found
 
 
+DOC = os.path.join("share", "doc", "lrabench")
+MAN = os.path.join("share", "man", "man1")
+
+
 def documents(source):
-    """The pages that go to share/doc/lrabench: README.md and the Markdown pages of docs/."""
+    """The pages that must be in share/doc/lrabench: README.md and the Markdown pages of
+    docs/. What they link is there too, which check_documents finds by their links."""
     pages = {"README.md"}
     docs = os.path.join(source, "docs")
     if os.path.isdir(docs):
@@ -66,17 +77,57 @@ def documents(source):
     return pages
 
 
-def installed_files(o):
-    """What the install puts in place: bin/ the commands, the pages, the documents."""
+def installed_files(o, found):
+    """What the install puts in place: bin/ the commands, the pages; of share/doc/lrabench,
+    the files found there (check_documents judges them)."""
     files = {os.path.join("bin", c) for c in o.commands}
-    files |= {os.path.join("share", "man", "man1", c + ".1") for c in o.commands}
-    files |= {os.path.join("share", "doc", "lrabench", p) for p in documents(o.source)}
-    return files
+    files |= {os.path.join(MAN, c + ".1.gz") for c in o.commands}
+    return files | {p for p in found if p.startswith(DOC + os.sep)}
+
+
+def is_gzip_9n(path):
+    """A file of gzip -9n: the gzip magic, no file name or time in the header, and the flag
+    of best compression (RFC 1952: FLG bit 3 the name, MTIME bytes 4 to 7, XFL 2)."""
+    with open(path, "rb") as data:
+        head = data.read(10)
+    return (len(head) == 10 and head[:3] == b"\x1f\x8b\x08" and not head[3] & 0x08
+            and head[4:8] == b"\0\0\0\0" and head[8] == 2)
+
+
+def check_documents(f, o, prefix):
+    """share/doc/lrabench: the pages of documents(), every installed file but the copyright
+    file and the changelog a copy of the file at the same path in the source tree, every
+    relative link of an installed page leading to an installed file or heading, the
+    copyright file (lintian judges its form in the package) and the changelog of gzip -9n."""
+    doc = os.path.join(prefix, DOC)
+    found = tree(doc)
+    for page in sorted(documents(o.source) - found):
+        f.expect(False, DOC, f"{page} is not installed")
+    for name in sorted(found - {"copyright", "changelog.gz"}):
+        source = os.path.join(o.source, name)
+        if not f.expect(os.path.isfile(source), os.path.join(DOC, name),
+                        "is no file of the source tree"):
+            continue
+        with open(os.path.join(doc, name), "rb") as a, open(source, "rb") as b:
+            f.expect(a.read() == b.read(), os.path.join(DOC, name), f"differs from {name}")
+        if name.endswith(".md"):
+            with open(os.path.join(doc, name)) as page:
+                for target in broken_links(os.path.join(doc, name), page.read()):
+                    f.expect(False, os.path.join(DOC, name),
+                             f"link {target} leads to nothing installed")
+    f.expect(os.path.isfile(os.path.join(doc, "copyright")), DOC, "no copyright file")
+    changelog = os.path.join(doc, "changelog.gz")
+    if f.expect(os.path.isfile(changelog), DOC, "no changelog.gz"):
+        f.expect(is_gzip_9n(changelog), changelog, "not made by gzip -9n")
+    return found
 
 
 def check_page(f, o, prefix, command):
-    page = os.path.join(prefix, "share", "man", "man1", command + ".1")
+    page = os.path.join(prefix, MAN, command + ".1.gz")
     where = f"man -l {os.path.relpath(page, prefix)}"
+    if not f.expect(os.path.isfile(page), where, "no such page"):
+        return
+    f.expect(is_gzip_9n(page), where, "not made by gzip -9n")
     env = dict(os.environ, MANWIDTH="250", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
     done = run(["man", "--warnings", "-l", page], env=env)
     f.expect_equal(done.returncode, 0, where, "status")
@@ -104,13 +155,10 @@ def check_prefix(f, o):
     with tempfile.TemporaryDirectory(prefix="lrabench-prefix-") as prefix:
         if not install(f, o, prefix):
             return
-        f.expect_equal(tree(prefix), installed_files(o), "cmake --install",
+        check_documents(f, o, prefix)
+        found = tree(prefix)
+        f.expect_equal(found, installed_files(o, found), "cmake --install",
                        "the installed files")
-        for page in documents(o.source):
-            copy = os.path.join(prefix, "share", "doc", "lrabench", page)
-            if os.path.exists(copy):
-                with open(copy, "rb") as a, open(os.path.join(o.source, page), "rb") as b:
-                    f.expect(a.read() == b.read(), copy, f"differs from {page}")
         bin_dir = os.path.join(prefix, "bin")
         env = dict(os.environ, OMP_NUM_THREADS="1",
                    PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
@@ -166,6 +214,34 @@ def check_package(f, o):
                      f"{field.stdout.strip()!r}")
         name = run(["dpkg-deb", "-f", deb, "Package", "Version"]).stdout
         f.expect("Package: lrabench\n" in name, "dpkg-deb -f", f"fields {name!r}")
+        description = run(["dpkg-deb", "-f", deb, "Description"]).stdout
+        for command in o.commands:
+            f.expect(re.search(rf"\b{re.escape(command)}\b(?!-)", description) is not None,
+                     "dpkg-deb -f Description", f"does not name {command}")
+        version = run(["dpkg-deb", "-f", deb, "Version"]).stdout.strip()
+        changelog = os.path.join(prefix, DOC, "changelog.gz")
+        if os.path.isfile(changelog):
+            with gzip.open(changelog, "rt") as text:
+                first = text.readline()
+            f.expect(first.startswith(f"lrabench ({version}) "), "changelog.gz",
+                     f"last entry {first.strip()!r} is not of version {version}")
+        check_lintian(f, deb)
+
+
+def check_lintian(f, deb):
+    """Debian's package checker: no error. Its warnings are printed, not failed."""
+    lintian = shutil.which("lintian")
+    if not f.expect(lintian is not None, "lintian",
+                    "not found (Debian package lintian; scripts/setup.sh installs it)"):
+        return
+    done = run([lintian, "--no-cfg", "--fail-on", "error", deb])
+    tags = [line for line in done.stdout.splitlines() if re.match(r"[EWIXPO]: ", line)]
+    for line in tags:
+        print(line)
+    errors = [line for line in tags if line.startswith("E: ")]
+    f.expect(errors == [] and done.returncode == 0,
+             f"lintian {os.path.basename(deb)}",
+             f"status {done.returncode}, errors {errors}, {done.stderr.strip()[-300:]!r}")
 
 
 def main():

@@ -5,13 +5,17 @@ does and checks what they print.
     run_case.py BUILD_DIR KIND [--commands C,C] [--threads N] [--status S] [--stdout RE]
                 [--stderr RE] [--expect X ...] [--absent PATH] [--fault F] -- ARGUMENT ...
 
+--commands names the commands to run, in turn (tests/runs.cmake passes its groups from the
+build's list of commands).
+
 Arguments are taken as written, except: @EMPTY@ is the empty string, @SCRATCH@ a scratch
 directory made for the case (holding a regular file a-file), and a backslash escape (\\t, \\n)
 stands for its character. In --stdout and --stderr, {command} is the command's name; both
 must match the whole stream. Every failure names the command line that produced it.
 
 Kinds: match (status and patterns), lines (the result lines are --expect), layout, range_one,
-inspect, inspect_threads, help, wrong_count, complete (--expect RUNS BLOCKS), memory,
+inspect, inspect_threads, help (--expect WORD ...), version (--expect VERSION), wrong_count,
+complete (--expect RUNS BLOCKS), memory,
 export_dir (--expect RUNS BLOCKS), export_full, fault (--fault F, see faults.py: status, the
 one line of standard error, standard output, and nothing written or half-written), readme
 (the examples of every Markdown page; ARGS: the repository's root).
@@ -27,8 +31,6 @@ from command_kit import Failures, ParseError, describe, parse_inspect, parse_pro
 from examples import broken_links, markdown_examples, run_examples
 from faults import run_under_fault, sanitized
 
-COMPANIONS = ["lrabench-exact", "lrabench-inspect", "lrabench-export", "lrabench-certify",
-              "lrabench-run"]
 FLOAT_LINE = re.compile(r"FLOAT SIMPLEX: pivot: (\d+), pivot\+update: (\d+)")
 EXACT_LINE = re.compile(r"EXACT SIMPLEX: pivot: (\d+), pivot\+update: (\d+)")
 NUMBER = r"([0-9][0-9.]*(?:e[-+][0-9]+)?)"
@@ -204,7 +206,8 @@ def check_inspect_threads(f, o, command, args):
 
 def check_help(f, o, command, args):
     """lrabench takes --help for a wrong count (status 2, silence); a companion prints its help
-    on standard output, naming every parameter, and exits 0."""
+    on standard output, naming every word of --expect and both of its own options, and runs
+    nothing: status 0, standard error empty."""
     got = run(o.build, command, args, threads=o.threads)
     ctx = describe(command, args, o.threads)
     if command == "lrabench":
@@ -213,23 +216,39 @@ def check_help(f, o, command, args):
         return
     f.expect_equal(got.status, 0, ctx, "exit status")
     f.expect(got.out.startswith(f"usage: {command} "), ctx, f"usage line first: {got.out[:60]!r}")
-    for word in ("runs", "numVars", "numConstraints", "numBlocks", "range"):
+    for word in o.expect + ["--help", "--version"]:
         f.expect(word in got.out, ctx, f"help does not mention {word}")
     f.expect_equal(got.err, "", ctx, "standard error")
 
 
+def check_version(f, o, command, args):
+    """--version: the command's name and the version of the build (--expect VERSION) on one
+    line, status 0; lrabench-solve gives the same version to (get-info :version)."""
+    version = o.expect[0]
+    got = run(o.build, command, args, threads=o.threads)
+    ctx = describe(command, args, o.threads)
+    f.expect((got.status, got.out, got.err) == (0, f"{command} {version}\n", ""), ctx,
+             f"status {got.status}, out {got.out!r}, err {got.err!r}")
+    if command == "lrabench-solve":
+        script = subprocess.run([os.path.join(o.build, command), "-"], capture_output=True,
+                                text=True, input="(get-info :version)\n", timeout=60)
+        f.expect_equal(script.stdout, f'(:version "{version}")\n', ctx,
+                       "the answer to (get-info :version)")
+
+
 def check_wrong_count(f, o, command, args):
-    """lrabench exits 2 and prints nothing; a companion exits 2 with one usage line on
-    standard error."""
+    """lrabench exits 2 and prints nothing; a companion exits 2 with one line naming the
+    count of its arguments and the five it needs."""
     got = run(o.build, command, args, threads=o.threads)
     ctx = describe(command, args, o.threads)
     f.expect_equal(got.status, 2, ctx, "exit status")
     f.expect_equal(got.out, "", ctx, "standard output")
     if command == "lrabench":
         f.expect_equal(got.err, "", ctx, "standard error")
-    else:
-        f.expect(re.fullmatch(f"usage: {re.escape(command)} [^\n]*\n", got.err) is not None,
-                 ctx, f"not one usage line: {got.err!r}")
+        return
+    given = {0: "no arguments", 1: "1 argument"}.get(len(args), f"{len(args)} arguments")
+    f.expect_equal(got.err, f"{command}: {given}, but 5 are needed: runs numVars "
+                   "numConstraints numBlocks range\n", ctx, "standard error")
 
 
 def check_complete(f, o, command, args):
@@ -402,7 +421,7 @@ def check_readme(f, o, command, args):
 KINDS = {
     "match": check_match, "lines": check_lines, "layout": check_layout,
     "range_one": check_range_one, "inspect": check_inspect,
-    "inspect_threads": check_inspect_threads, "help": check_help,
+    "inspect_threads": check_inspect_threads, "help": check_help, "version": check_version,
     "wrong_count": check_wrong_count, "complete": check_complete, "memory": check_memory,
     "export_dir": check_export_dir, "export_full": check_export_full, "fault": check_fault,
     "readme": check_readme,
@@ -425,8 +444,7 @@ def main():
     cut = argv.index("--") if "--" in argv else len(argv)
     o = p.parse_args(argv[:cut])
     o.args = argv[cut + 1:]
-    commands = (["lrabench"] + COMPANIONS if o.commands == "all" else
-                COMPANIONS if o.commands == "companions" else o.commands.split(","))
+    commands = o.commands.split(",")
     f = Failures(f"{o.kind} {' '.join(o.args)}")
     with tempfile.TemporaryDirectory(prefix="lrabench-case-") as scratch:
         with open(os.path.join(scratch, "a-file"), "w") as a_file:

@@ -37,7 +37,8 @@ Outcome solveAll(PivotRule rule, std::uint32_t limit, std::uint32_t perVariable 
         out.pivots.push_back(solver.floatSimplex.pivotCount);
         const auto image = engineState(solver.floatSimplex);
         out.images.insert(out.images.end(), image.begin(), image.end());
-        for (const PivotChoice* c : {&solver.floatSimplex.choice, &solver.exactSimplex.choice}) {
+        for (const RuleStats* c :
+             {&solver.floatSimplex.ruleStats, &solver.exactSimplex.ruleStats}) {
             out.switches += c->switches;
             out.blandPivots += static_cast<std::uint32_t>(c->blandPivots);
         }

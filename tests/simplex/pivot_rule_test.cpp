@@ -1,5 +1,6 @@
-// The check loop under the greedy and steepest rules: the choices of both variables, their
-// ties, the conflict hint, and the weights of the steepest rule against the rows themselves.
+// The check loop under the greedy and steepest rules: the chooser's choices of both
+// variables, their ties, the conflict hint, the switch to Bland's rule, and the weights of the
+// steepest rule against the rows themselves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "problem/problem.h"
-#include "simplex/choose_impl.h"
+#include "simplex/pivot_chooser.h"
 #include "simplex/simplex.h"
 #include "tests/support/engine_kit.h"
 #include "tests/support/tableau_invariants.h"
@@ -52,7 +53,7 @@ TYPED_TEST(PivotRules, GreedyLeavingVariable) {
         SCOPED_TRACE(c.name);
         const auto names = makeNames(6);
         Simplex<TypeParam> e(names);
-        e.choice.rule = PivotRule::Greedy;
+        e.ruleSettings.rule = PivotRule::Greedy;
         addRows(
             e,
             {exactRow(names, {1, 1, 0}), exactRow(names, {1, -1, 0}), exactRow(names, {0, 1, 1})},
@@ -63,7 +64,7 @@ TYPED_TEST(PivotRules, GreedyLeavingVariable) {
             else
                 e.assertUpper(3 + k, Ops::upper(c.bounds[k]));
         }
-        EXPECT_EQ(rule_detail::leavingByRule(e, nullptr), static_cast<std::uint32_t>(c.leaving));
+        EXPECT_EQ(PivotChooser<TypeParam>(e).leaving(), static_cast<std::uint32_t>(c.leaving));
     }
 }
 
@@ -89,12 +90,13 @@ TYPED_TEST(PivotRules, GreedyEnteringVariable) {
         SCOPED_TRACE(c.name);
         const auto names = makeNames(4);
         Simplex<TypeParam> e(names);
-        e.choice.rule = PivotRule::Greedy;
+        e.ruleSettings.rule = PivotRule::Greedy;
         e.addRow(3, Ops::row(exactRow(names, {c.a, c.b, c.c})));
         if (c.pinY)
             e.assertUpper(1, Ops::upper(exactBound(0)));
         e.assertLower(3, Ops::lower(exactBound(1)));
-        EXPECT_EQ(rule_detail::largestPartner(e, 3, true), static_cast<std::uint32_t>(c.entering));
+        EXPECT_EQ(PivotChooser<TypeParam>(e).entering(3, true),
+                  static_cast<std::uint32_t>(c.entering));
     }
 }
 
@@ -108,17 +110,15 @@ TYPED_TEST(PivotRules, ConflictHintIsTriedFirst) {
         SCOPED_TRACE(hint);
         const auto names = makeNames(4);
         Simplex<TypeParam> e(names);
-        e.choice.rule = PivotRule::Greedy;
+        e.ruleSettings.rule = PivotRule::Greedy;
         addRows(e, {exactRow(names, {1, 1}), exactRow(names, {-1, 0})}, 2);
         e.assertLower(0, Ops::lower(exactBound(0)));
         e.assertLower(1, Ops::lower(exactBound(0)));
         e.assertUpper(2, Ops::upper(exactBound(-1)));
         e.assertUpper(3, Ops::upper(exactBound(-5)));
-        e.choice.hint = hint;
-        EXPECT_FALSE(e.check());
+        EXPECT_FALSE(e.check(hint));
         EXPECT_EQ(e.pivotUpdateCount, hint == 2 ? 0u : 1u);
-        EXPECT_EQ(e.choice.conflict, 2u);
-        EXPECT_EQ(e.choice.hint, none);
+        EXPECT_EQ(e.ruleStats.conflict, 2u);
         EXPECT_TRUE(tableauInvariants(e));
     }
 }
@@ -162,9 +162,7 @@ TYPED_TEST(PivotRules, TheSwitchEndsACycle) {
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(testing::Message() << ruleName(runs[k].rule) << ", limit " << runs[k].limit);
         Simplex<TypeParam> e(names);
-        e.choice.rule = runs[k].rule;
-        e.choice.repeatBase = runs[k].limit;
-        e.choice.repeatsPerVariable = 0;
+        e.ruleSettings = {runs[k].rule, runs[k].limit, 0};
         loadCycling(e, names);
         ASSERT_TRUE(e.check());
         const std::uint32_t before = e.pivotUpdateCount;
@@ -173,8 +171,8 @@ TYPED_TEST(PivotRules, TheSwitchEndsACycle) {
         EXPECT_TRUE(e.brokenEmpty());
         EXPECT_TRUE(tableauInvariants(e));
         pivots[k] = e.pivotUpdateCount - before;
-        blandTail[k] = static_cast<std::uint32_t>(e.choice.blandPivots);
-        EXPECT_EQ(e.choice.switches, runs[k].rule == PivotRule::Bland ? 0u : 1u);
+        blandTail[k] = static_cast<std::uint32_t>(e.ruleStats.blandPivots);
+        EXPECT_EQ(e.ruleStats.switches, runs[k].rule == PivotRule::Bland ? 0u : 1u);
     }
     EXPECT_LT(pivots[0], 20u);
     EXPECT_EQ(pivots[2] - pivots[1], 900u);
@@ -190,7 +188,7 @@ TEST(SteepestWeights, KeptWeightsEqualTheRowsNorms) {
     for (std::uint32_t run = 0; run < 3; ++run) {
         const Problem p = generate(12, 30, 6, 100);
         FloatSimplex e(p.names);
-        e.choice.rule = PivotRule::Steepest;
+        e.ruleSettings.rule = PivotRule::Steepest;
         loadProblem(e, p);
         std::uint32_t checked = 0;
         forEachBlock(p, [&](std::uint32_t first, std::uint32_t end) {

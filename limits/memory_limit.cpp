@@ -1,4 +1,4 @@
-#include "driver/memory_limit.h"
+#include "limits/memory_limit.h"
 
 #include <omp.h>
 #include <sys/resource.h>

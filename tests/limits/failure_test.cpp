@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/failure.h"
+#include "limits/failure.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)

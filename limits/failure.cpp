@@ -1,4 +1,4 @@
-#include "driver/failure.h"
+#include "limits/failure.h"
 
 #include <gmp.h>
 #include <unistd.h>

@@ -1,0 +1,37 @@
+// What a problem will take in memory, estimated from its shape before anything is allocated,
+// and the line that refuses it when that is more than the run may take (memoryLimit()).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Bytes that one problem and the solver over it hold as built, before any pivot: the dense
+// tableaux of both engines, the multiplier rows and the constraints. A floor: pivots lengthen
+// the exact numbers.
+double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints);
+
+// Bytes of the exact engine's residue tableau at its largest: every basic row's entries at
+// the nonbasic columns, one word per prime, with as many primes as the Hadamard bound of
+// rows with coefficients below range in size can need. Grows with numVars^2 * numConstraints
+// (and the logarithm of numConstraints * range^2); 0 when no pivot can happen.
+double residueBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
+
+// The estimate of a run's peak: four times the floor, which covers the growth of the rationals
+// measured on the benchmark's ladder (up to 3.7 times), plus the residue tableau; or the
+// floor itself when no pivot can happen (no variables or no constraints). A run is refused
+// when it exceeds memoryLimit().
+double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
+
+// The estimate of a run's peak on the factorized exact side (docs/exact-factorized.md): the
+// problem's dense expressions, the float engine's tableau, and the exact side's sparse rows,
+// factors modulo a prime, lifting digits and rows read, each number at the bits of Hadamard's
+// bound; a quarter more for the allocator.
+double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
+
+// The line that refuses a problem of numVars variables and numConstraints constraints (each
+// with its slack) and coefficients below range in size whose peakBytes (factorizedPeakBytes,
+// on the factorized side) exceeds memoryLimit(), prefixed by program; empty when the problem
+// fits or no limit could be read.
+std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
+                          std::uint32_t numConstraints, std::int32_t range,
+                          bool factorized = false);

@@ -1,0 +1,27 @@
+// What a run of one file takes and gives back, whatever its format: the engines and the
+// certification it runs under, the count of certified answers, the failure of a certificate.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "hybrid/hybrid_solver.h"
+
+struct RunOptions {
+    CheckMode mode = CheckMode::Hybrid;
+    bool certify = false;                   // check each answer's certificate before printing it
+    bool model = false;                     // MPS: after feasible, the value of every column
+    std::string program = "lrabench-solve"; // names the command in its lines on standard error
+};
+
+// A certificate that failed its check under --certify: what() says which answer and why.
+struct CertificateFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The answers a run certified, for the tally line.
+struct RunTally {
+    std::uint64_t models = 0; // answers sat certified
+    std::uint64_t farkas = 0; // answers unsat certified
+};

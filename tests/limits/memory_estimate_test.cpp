@@ -1,0 +1,70 @@
+// The memory estimate against what it estimates: the dense tableaux by the size of their
+// entries, growth only where something pivots, and the residue tableau the exact engine
+// actually loads.
+#include <gtest/gtest.h>
+
+#include <gmpxx.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "limits/memory_estimate.h"
+#include "problem/problem.h"
+#include "simplex/simplex.h"
+
+namespace {
+
+TEST(EstimatedBytes, GrowsWithTheSquareOfAllVariables) {
+    struct Case {
+        std::uint32_t numVars, numConstraints;
+    };
+    const Case cases[] = {{10, 0}, {0, 10}, {3, 7}, {1000, 1000}, {20000, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.numVars) + " " + std::to_string(c.numConstraints));
+        const double n = double(c.numVars) + c.numConstraints;
+        const double once = estimatedBytes(c.numVars, c.numConstraints);
+        EXPECT_DOUBLE_EQ(estimatedBytes(2 * c.numVars, 2 * c.numConstraints), 4 * once);
+        // At least the two dense n x n tableaux by the size of their entries alone.
+        EXPECT_GE(once, n * n * double(sizeof(mpq_t) + sizeof(double)));
+    }
+    EXPECT_LT(estimatedBytes(100, 100), estimatedBytes(101, 100));
+    EXPECT_LT(estimatedBytes(100, 100), estimatedBytes(100, 101));
+}
+
+// Growth during the pivots is allowed for only where a pivot can happen.
+TEST(PeakBytes, AllowsForGrowthOnlyWhereSomethingPivots) {
+    EXPECT_DOUBLE_EQ(peakBytes(300, 600, 100),
+                     4 * estimatedBytes(300, 600) + residueBytes(300, 600, 100));
+    EXPECT_GT(residueBytes(300, 600, 100), 0);
+    EXPECT_DOUBLE_EQ(peakBytes(0, 600, 100), estimatedBytes(0, 600));
+    EXPECT_DOUBLE_EQ(peakBytes(600, 0, 100), estimatedBytes(600, 0));
+}
+
+// The residue tableau the exact engine loads at its first pivot, against the estimate: never
+// more, and not wildly more (within half as much again).
+TEST(ResidueBytes, CoversTheEnginesResidueTableau) {
+    struct Case {
+        std::uint32_t numVars, numConstraints;
+        std::int32_t range;
+    };
+    const Case cases[] = {{40, 80, 100}, {80, 40, 100}, {60, 120, 2}, {30, 60, 2147483647}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.numVars << " x " << c.numConstraints << ", range " << c.range);
+        std::srand(1);
+        const Problem p = generate(c.numVars, c.numConstraints, 1, c.range);
+        ExactSimplex e(p.names, p.numVars);
+        addConstraintRows(e, p);
+        std::uint32_t j = 0;
+        while (!e.mentions(p.numVars, j))
+            ++j;
+        e.pivot(p.numVars, j);
+        ASSERT_TRUE(e.rowUpdate.active);
+        const double used = 4.0 * static_cast<double>(e.rowUpdate.tableau.residueCount);
+        const double estimate = residueBytes(c.numVars, c.numConstraints, c.range);
+        EXPECT_GE(estimate, used);
+        EXPECT_LE(estimate, 1.5 * used);
+    }
+}
+
+} // namespace
