@@ -64,6 +64,33 @@ mp_limb_t dotModulo(const mp_limb_t* a, const mp_limb_t* x, slong count, mp_limb
     return static_cast<mp_limb_t>(acc);
 }
 
+// a . x and a . y modulo p in one pass over a.
+void dotModulo2(const mp_limb_t* a, const mp_limb_t* x, const mp_limb_t* y, slong count,
+                mp_limb_t p, mp_limb_t pinv, mp_limb_t& dx, mp_limb_t& dy) {
+    UWide sx = 0, sy = 0;
+    for (slong i = 0; i < count;) {
+        const slong end = std::min(count, i + 32);
+        for (; i < end; ++i) {
+            sx += static_cast<UWide>(a[i]) * x[i];
+            sy += static_cast<UWide>(a[i]) * y[i];
+        }
+        sx = n_ll_mod_preinv(static_cast<mp_limb_t>(sx >> 64), static_cast<mp_limb_t>(sx), p, pinv);
+        sy = n_ll_mod_preinv(static_cast<mp_limb_t>(sy >> 64), static_cast<mp_limb_t>(sy), p, pinv);
+    }
+    dx = static_cast<mp_limb_t>(sx);
+    dy = static_cast<mp_limb_t>(sy);
+}
+
+// d[c] = a . x_c modulo p for the cols columns of x, stride apart; two at a time.
+void dotsModulo(const mp_limb_t* a, const mp_limb_t* x, std::size_t stride, std::size_t cols,
+                slong count, mp_limb_t p, mp_limb_t pinv, mp_limb_t* d) {
+    std::size_t c = 0;
+    for (; c + 1 < cols; c += 2)
+        dotModulo2(a, x + c * stride, x + (c + 1) * stride, count, p, pinv, d[c], d[c + 1]);
+    if (c < cols)
+        d[c] = dotModulo(a, x + c * stride, count, p, pinv);
+}
+
 // |x| < 2^100, so that r - (F x) stays well inside 128 bits.
 bool fitsWide(const mpz_class& x) { return mpz_sizeinbase(x.get_mpz_t(), 2) < 100; }
 
@@ -247,30 +274,43 @@ void ExactFactor::findDependent(mp_limb_t p) {
             dependentRows_.push_back(i);
 }
 
-// Rows in the order they are solved, 64 at a time: first every row's dot product with the
-// part of x solved before its block (shared among the threads once that is 32768 products or
-// more), then the block itself in order. The arithmetic is exact modulo p, so the split
-// changes nothing but the time.
+// Rows in the order they are solved, a block at a time (64 rows, or k / 16): first every row's
+// dot products with the part of x solved before its block (shared among the threads once that
+// is teamProducts or more: a region costs little only when it holds that much work, the more
+// so on a busy machine), then the block itself in order. Every right-hand side is taken in the
+// same pass over a row. The arithmetic is exact modulo p, so the split changes nothing but the
+// time.
 void ExactFactor::triangularSolve(const nmod_mat_struct* m, mp_limb_t* x, const mp_limb_t* b,
-                                  bool lower, bool unit, bool team) const {
-    constexpr slong block = 64;
+                                  std::size_t cols, bool lower, bool unit, bool team) const {
     const slong k = size_;
+    const slong block = std::max<slong>(64, k / 16);
+    const std::size_t stride = static_cast<std::size_t>(k);
     const mp_limb_t p = prime_, pinv = primeInverse_;
-    std::vector<mp_limb_t> partial(static_cast<std::size_t>(k));
+    std::vector<mp_limb_t> partial(stride * cols), inside(cols);
     for (slong done = 0; done < k; done += block) {
         const slong count = std::min(block, k - done);
         const slong lo = lower ? done : k - done - count, hi = lo + count; // rows [lo, hi)
         const slong from = lower ? 0 : hi, to = lower ? lo : k;            // x solved before
-#pragma omp parallel for schedule(static) if (team && (to - from) * count >= 32768)
+        const bool shared =
+            team && static_cast<std::size_t>((to - from) * count) * cols >= teamProducts;
+#pragma omp parallel for schedule(static) if (shared)
         for (slong i = lo; i < hi; ++i)
-            partial[i] = dotModulo(m->rows[i] + from, x + from, to - from, p, pinv);
+            dotsModulo(m->rows[i] + from, x + from, stride, cols, to - from, p, pinv,
+                       partial.data() + static_cast<std::size_t>(i) * cols);
         for (slong t = 0; t < count; ++t) {
             const slong i = lower ? lo + t : hi - 1 - t;
             const mp_limb_t* row = m->rows[i];
-            const mp_limb_t inside = lower ? dotModulo(row + lo, x + lo, i - lo, p, pinv)
-                                           : dotModulo(row + i + 1, x + i + 1, hi - i - 1, p, pinv);
-            const mp_limb_t r = n_submod(b[i], n_addmod(partial[i], inside, p), p);
-            x[i] = unit ? r : n_mulmod2_preinv(r, pivotInverse_[i], p, pinv);
+            if (lower)
+                dotsModulo(row + lo, x + lo, stride, cols, i - lo, p, pinv, inside.data());
+            else
+                dotsModulo(row + i + 1, x + i + 1, stride, cols, hi - i - 1, p, pinv,
+                           inside.data());
+            for (std::size_t c = 0; c < cols; ++c) {
+                const mp_limb_t known =
+                    n_addmod(partial[static_cast<std::size_t>(i) * cols + c], inside[c], p);
+                const mp_limb_t r = n_submod(b[c * stride + i], known, p);
+                x[c * stride + i] = unit ? r : n_mulmod2_preinv(r, pivotInverse_[i], p, pinv);
+            }
         }
     }
 }
@@ -278,20 +318,22 @@ void ExactFactor::triangularSolve(const nmod_mat_struct* m, mp_limb_t* x, const 
 // F x = b: L U x = P b, so L y = P b, then U x = y. F^T y = c: F^T = U^T L^T P, so U^T w = c,
 // L^T v = w, and y[P[i]] = v[i]. L is unit lower and U upper in lu_; luT_ holds U^T below
 // its diagonal (U's diagonal included) and L^T above.
-void ExactFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y, bool transpose,
-                              bool team) const {
-    const slong k = size_;
-    std::vector<mp_limb_t> t(static_cast<std::size_t>(k));
+void ExactFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y, std::size_t cols,
+                              bool transpose, bool team) const {
+    const std::size_t k = size_;
+    std::vector<mp_limb_t> t(k * cols);
     if (!transpose) {
-        for (slong i = 0; i < k; ++i)
-            t[i] = b[permutation_[i]];
-        triangularSolve(lu_, y, t.data(), true, true, team);
-        triangularSolve(lu_, x, y, false, false, team);
+        for (std::size_t c = 0; c < cols; ++c)
+            for (std::size_t i = 0; i < k; ++i)
+                t[c * k + i] = b[c * k + static_cast<std::size_t>(permutation_[i])];
+        triangularSolve(lu_, y, t.data(), cols, true, true, team);
+        triangularSolve(lu_, x, y, cols, false, false, team);
     } else {
-        triangularSolve(luT_, y, b, true, false, team);
-        triangularSolve(luT_, t.data(), y, false, true, team);
-        for (slong i = 0; i < k; ++i)
-            x[permutation_[i]] = t[i];
+        triangularSolve(luT_, y, b, cols, true, false, team);
+        triangularSolve(luT_, t.data(), y, cols, false, true, team);
+        for (std::size_t c = 0; c < cols; ++c)
+            for (std::size_t i = 0; i < k; ++i)
+                x[c * k + static_cast<std::size_t>(permutation_[i])] = t[c * k + i];
     }
 }
 
@@ -340,20 +382,12 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
     std::vector<mp_limb_t> digits(static_cast<std::size_t>(steps) * entries);
     std::vector<mp_limb_t> residue(entries), room(entries);
     const mp_limb_t p = prime_;
-    const bool team = m.value.size() * cols > 100000 && omp_get_max_threads() > 1;
-    const bool byColumn = team && cols > 1 && omp_get_max_threads() <= 2 * static_cast<int>(cols);
+    const bool team = m.value.size() * cols >= teamProducts / 2 && omp_get_max_threads() > 1;
     for (std::uint32_t s = 0; s < steps; ++s) {
         mp_limb_t* x = digits.data() + static_cast<std::size_t>(s) * entries;
         for (std::size_t e = 0; e < entries; ++e)
             residue[e] = wide ? wideModulo(small[e], p) : mpz_fdiv_ui(big[e].get_mpz_t(), p);
-            // A small team takes the right-hand sides one per thread; a larger one shares the
-            // rows of each triangular solve.
-#pragma omp parallel for schedule(static) if (byColumn)
-        for (std::uint32_t c = 0; c < cols; ++c)
-            solveModulo(x + static_cast<std::size_t>(c) * k,
-                        residue.data() + static_cast<std::size_t>(c) * k,
-                        room.data() + static_cast<std::size_t>(c) * k, transpose,
-                        team && !byColumn);
+        solveModulo(x, residue.data(), room.data(), cols, transpose, team);
         if (s + 1 == steps)
             break;
         // r <- (r - M x) / p, row by row; exact, so in any order.
@@ -361,6 +395,29 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
 #pragma omp parallel for schedule(static) if (team) reduction(&& : allWide)
         for (std::uint32_t i = 0; i < k; ++i) {
             mpz_class term;
+            // r_e <- (r_e - sum) / p for the sum of right-hand side c in 128 bits.
+            auto take = [&](std::uint32_t c, Wide sum) {
+                const std::size_t e = static_cast<std::size_t>(c) * k + i;
+                if (wide) {
+                    small[e] = (small[e] - sum) / static_cast<Wide>(p);
+                    return;
+                }
+                fromWide(term, sum);
+                mpz_sub(big[e].get_mpz_t(), big[e].get_mpz_t(), term.get_mpz_t());
+                mpz_divexact_ui(big[e].get_mpz_t(), big[e].get_mpz_t(), p);
+                allWide = allWide && fitsWide(big[e]);
+            };
+            if (m.fits && cols == 2) { // both in one pass over the row
+                Wide s0 = 0, s1 = 0;
+                for (std::uint32_t at = m.start[i]; at < m.start[i + 1]; ++at) {
+                    const Wide v = m.value[at].word();
+                    s0 += v * static_cast<Wide>(x[m.column[at]]);
+                    s1 += v * static_cast<Wide>(x[k + m.column[at]]);
+                }
+                take(0, s0);
+                take(1, s1);
+                continue;
+            }
             for (std::uint32_t c = 0; c < cols; ++c) {
                 const std::size_t e = static_cast<std::size_t>(c) * k + i;
                 const mp_limb_t* xc = x + static_cast<std::size_t>(c) * k;
@@ -369,18 +426,14 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
                     for (std::uint32_t at = m.start[i]; at < m.start[i + 1]; ++at)
                         sum += static_cast<Wide>(m.value[at].word()) *
                                static_cast<Wide>(xc[m.column[at]]);
-                    if (wide) {
-                        small[e] = (small[e] - sum) / static_cast<Wide>(p);
-                        continue;
-                    }
-                    fromWide(term, sum);
-                } else {
-                    term = 0;
-                    mpz_class digit;
-                    for (std::uint32_t at = m.start[i]; at < m.start[i + 1]; ++at) {
-                        mpz_set_ui(digit.get_mpz_t(), xc[m.column[at]]);
-                        m.value[at].addProductTo(term.get_mpz_t(), digit.get_mpz_t());
-                    }
+                    take(c, sum);
+                    continue;
+                }
+                term = 0;
+                mpz_class digit;
+                for (std::uint32_t at = m.start[i]; at < m.start[i + 1]; ++at) {
+                    mpz_set_ui(digit.get_mpz_t(), xc[m.column[at]]);
+                    m.value[at].addProductTo(term.get_mpz_t(), digit.get_mpz_t());
                 }
                 mpz_sub(big[e].get_mpz_t(), big[e].get_mpz_t(), term.get_mpz_t());
                 mpz_divexact_ui(big[e].get_mpz_t(), big[e].get_mpz_t(), p);

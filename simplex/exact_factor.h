@@ -99,6 +99,10 @@ class ExactFactor {
     // x = F^-1 b (transpose: F^-T b) for every right-hand side b, each of size k.
     ExactSolution solve(const std::vector<std::vector<mpz_class>>& rhs, bool transpose) const;
 
+    // Products of a triangular solve's block (half as many for a lifting step's residue) from
+    // which its rows are shared among the threads; fewer make more parallel regions.
+    std::size_t teamProducts = 262144;
+
     // Lifting steps made by every solve so far, and factorizations made.
     std::uint64_t liftingSteps() const { return steps_; }
     std::uint64_t factorizations() const { return factorizations_; }
@@ -113,14 +117,14 @@ class ExactFactor {
     void build(const SparseIntegerRows& rows);
     std::uint32_t factorModulo(mp_limb_t prime);
     void findDependent(mp_limb_t prime);
-    // x = F^-1 b (or F^-T b) modulo p, one right-hand side; y is k words of room. With team,
-    // the rows of each triangular solve are shared among the threads.
-    void solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y, bool transpose,
-                     bool team) const;
-    // x with m x = b, m's lower (or upper) triangle by rows, its diagonal taken as 1 (unit) or
-    // as U's pivots.
-    void triangularSolve(const nmod_mat_struct* m, mp_limb_t* x, const mp_limb_t* b, bool lower,
-                         bool unit, bool team) const;
+    // x = F^-1 b (or F^-T b) modulo p for cols right-hand sides, k words apart; y is as much
+    // room. With team, the rows of each triangular solve are shared among the threads.
+    void solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y, std::size_t cols,
+                     bool transpose, bool team) const;
+    // x with m x = b for cols right-hand sides, m's lower (or upper) triangle by rows, its
+    // diagonal taken as 1 (unit) or as U's pivots.
+    void triangularSolve(const nmod_mat_struct* m, mp_limb_t* x, const mp_limb_t* b,
+                         std::size_t cols, bool lower, bool unit, bool team) const;
 
     std::uint32_t size_ = 0;
     std::uint32_t rank_ = 0;

@@ -138,8 +138,8 @@ TEST(ExactFactor, SolvesLikeGaussianElimination) {
     }
 }
 
-// Large enough for the team: the rows of the triangular solves and of the lifting residue
-// shared among 4 threads, one and two right-hand sides. Checked by the product itself,
+// The rows of the triangular solves and of the lifting residue shared among 4 threads, one
+// and two right-hand sides. Checked by the product itself,
 // F x = b (or F^T x = b) in integers: numerators times F equal the denominator times b.
 TEST(ExactFactor, SolvesOnATeamSatisfyTheSystem) {
     std::srand(1);
@@ -155,6 +155,7 @@ TEST(ExactFactor, SolvesOnATeamSatisfyTheSystem) {
     }
     ThreadCount threads(4);
     ExactFactor f;
+    f.teamProducts = 4096; // every block of the triangular solves but the first on the team
     ASSERT_EQ(f.factor(sparse(a)), k);
     for (bool transpose : {false, true})
         for (std::size_t count : {1, 2}) {
