@@ -199,7 +199,7 @@ void Session::build() {
                             std::to_string(s) + " distinct terms are more than the engines hold");
     const std::string refusal =
         memoryRefusal(program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s),
-                      rowRange(), certified ? constraints.size() : 0);
+                      rowRange(), false, certified ? constraints.size() : 0);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
     std::unique_ptr<HybridSolver> old = std::move(solver);
