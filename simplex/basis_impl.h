@@ -19,12 +19,22 @@ template <class Kind> std::vector<BasisStatus> Simplex<Kind>::getBasis() const {
     return status;
 }
 
+template <class Kind> typename Kind::Value Simplex<Kind>::zeroTarget(std::uint32_t i) const {
+    const Value zero;
+    if (Kind::belowLower(zero, lower[i]))
+        return Kind::importTarget(lower[i]);
+    if (Kind::aboveUpper(zero, upper[i]))
+        return Kind::importTarget(upper[i]);
+    return zero;
+}
+
 // 1. Every variable that should be basic and is not enters in exchange for the smallest
 //    basic variable that should leave and whose row mentions it (a zero pivot element
 //    cannot be exchanged; when no candidate has a non-zero one, the variable stays
 //    nonbasic and the following check pays with extra pivots).
 // 2. Every nonbasic variable is moved to the position its code gives, on this engine's
-//    own bound; a Basic code left over by step 1 keeps the variable where it is. Every
+//    own bound (AtZero at zero when zero lies within its bounds, else on the bound zero
+//    violates); a Basic code left over by step 1 keeps the variable where it is. Every
 //    basic value follows its row.
 // 3. `broken` is rebuilt from the basic variables.
 //
@@ -58,7 +68,7 @@ template <class Kind> void Simplex<Kind>::setBasis(const std::vector<BasisStatus
             moves.emplace_back(i, Kind::importTarget(upper[i]));
             break;
         case AtZero:
-            moves.emplace_back(i, Value());
+            moves.emplace_back(i, zeroTarget(i));
             break;
         default:
             break;

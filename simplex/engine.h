@@ -201,6 +201,9 @@ template <class Kind> struct Simplex {
     std::vector<BasisStatus> getBasis() const;
     // Install a basis given as codes, putting nonbasic variables on this engine's bounds.
     void setBasis(const std::vector<BasisStatus>& status);
+    // Where an AtZero code places nonbasic i: at zero, or on the bound that zero violates
+    // (the exporting engine's rounded bounds may contain zero where this engine's do not).
+    Value zeroTarget(std::uint32_t i) const;
 
     std::uint32_t variableCount() const { return numVars; }
     const Row& row(std::uint32_t i) const { return rowUpdate.row(*this, i); }

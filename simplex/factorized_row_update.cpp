@@ -170,7 +170,7 @@ void FactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>& sta
             e.values[i] = FactorizedKind::importTarget(e.upper[i]);
             break;
         case AtZero:
-            e.values[i] = EpsValue<Rational>();
+            e.values[i] = e.zeroTarget(i);
             break;
         default: // a column the basis could not hold stays where it is
             break;

@@ -66,6 +66,9 @@ TYPED_TEST(Basis, ImportPutsNonbasicVariablesOnTheirBounds) {
         {"AtLower", AtLower, exactBound(-3, 1), exactBound(4), ev(-3, 1)},
         {"AtUpper", AtUpper, exactBound(-3, 1), exactBound(4, -1), ev(4, -1)},
         {"AtZero", AtZero, exactBound(-3, 1), exactBound(4), ev(0)},
+        // zero outside the bounds: the code came from an engine whose bounds held zero
+        {"AtZero above its upper bound", AtZero, exactBound(-3), exactBound(-1, -1), ev(-1, -1)},
+        {"AtZero below its lower bound", AtZero, exactBound(1, 1), exactBound(4), ev(1, 1)},
         {"AtUpper on an absent bound", AtUpper, exactBound(-3), absentBound, ev(0)},
         {"AtLower on an absent bound", AtLower, absentBound, exactBound(4), ev(0)},
     };
