@@ -1,5 +1,6 @@
-// What a run of one file takes and gives back, whatever its format: the engines and the
-// certification it runs under, the count of certified answers, the failure of a certificate.
+// What a run of one file takes and gives back, whatever its format: the engines, their pivot
+// rule and the certification it runs under, the count of certified answers, the failure of a
+// certificate.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 struct RunOptions {
     CheckMode mode = CheckMode::Hybrid;
+    PivotRule rule = PivotRule::Steepest;   // the pivot rule of both engines
     bool certify = false;                   // check each answer's certificate before printing it
     std::string program = "lrabench-solve"; // names the command in its lines on standard error
 };

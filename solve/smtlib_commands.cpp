@@ -61,7 +61,7 @@ void ScriptCommands::answer(const std::string& line) {
 
 // No names, no levels, no assertions, :print-success off: the state at the start.
 void ScriptCommands::clear() {
-    session = std::make_unique<Session>(options.mode, options.program);
+    session = std::make_unique<Session>(options.mode, options.program, options.rule);
     symbols.clear();
     printSuccess = false;
     changed();

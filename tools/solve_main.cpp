@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/rule_options.h"
 #include "limits/failure.h"
 #include "solve/solve_file.h"
 
@@ -84,7 +85,9 @@ std::vector<Option> optionsOf(Options& o) {
              [&o](const std::string&) {
                  o.script.certify = true;
                  return std::string();
-             }}};
+             }},
+            ruleOption(o.script.rule, "both engines", nullptr, PivotRule::Steepest),
+            threadsOption()};
 }
 
 } // namespace
