@@ -64,23 +64,17 @@ namespace {
     attribute void scale##suffix(std::uint32_t* row, std::uint32_t n, std::uint32_t y,             \
                                  std::uint32_t yShoup, std::uint32_t p) {                          \
         scaleLoop(row, n, y, yShoup, p);                                                           \
-    }
+    }                                                                                              \
+    constexpr ResidueKernels kernels##suffix = {addMultiple##suffix, scale##suffix};
 
 RESIDUE_KERNEL_VARIANT(Scalar, )
 #if defined(__x86_64__) || defined(__i386__)
 RESIDUE_KERNEL_VARIANT(Avx2, __attribute__((target("avx2"))))
 RESIDUE_KERNEL_VARIANT(Avx512, __attribute__((target("avx512f"))))
-
-// Widest first.
-const std::array<ResidueKernelVariant, 3> variants = {{
-    {InstructionSet::avx512f, {addMultipleAvx512, scaleAvx512}},
-    {InstructionSet::avx2, {addMultipleAvx2, scaleAvx2}},
-    {InstructionSet::scalar, {addMultipleScalar, scaleScalar}},
-}};
-#else
-const std::array<ResidueKernelVariant, 1> variants = {
-    {{InstructionSet::scalar, {addMultipleScalar, scaleScalar}}}};
 #endif
+
+constexpr VariantList<ResidueKernelVariant> variants =
+    VECTOR_VARIANTS(kernelsAvx512, kernelsAvx2, kernelsScalar);
 
 } // namespace
 

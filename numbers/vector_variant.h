@@ -30,6 +30,31 @@ template <class Code> struct VectorVariant {
     const char* name() const { return nameOf(set); }
 };
 
+// A kernel's list of variants, widest first: one per instruction set on x86, where the vector
+// variants are compiled, and the scalar one alone elsewhere. A kernel writes its list as
+// VECTOR_VARIANTS(avx512f code, avx2 code, scalar code); off x86 the preprocessor drops the
+// names of the two vector codes, which are not compiled there.
+#if defined(__x86_64__) || defined(__i386__)
+inline constexpr std::size_t variantCount = 3;
+template <class Code>
+constexpr std::array<VectorVariant<Code>, variantCount> variantList(Code avx512f, Code avx2,
+                                                                    Code scalar) {
+    return {{{InstructionSet::avx512f, avx512f},
+             {InstructionSet::avx2, avx2},
+             {InstructionSet::scalar, scalar}}};
+}
+#define VECTOR_VARIANTS(avx512fCode, avx2Code, scalarCode)                                         \
+    variantList(avx512fCode, avx2Code, scalarCode)
+#else
+inline constexpr std::size_t variantCount = 1;
+template <class Code>
+constexpr std::array<VectorVariant<Code>, variantCount> variantList(Code scalar) {
+    return {{{InstructionSet::scalar, scalar}}};
+}
+#define VECTOR_VARIANTS(avx512fCode, avx2Code, scalarCode) variantList(scalarCode)
+#endif
+template <class Variant> using VariantList = std::array<Variant, variantCount>;
+
 // The variants of a kernel's list, widest first, that this processor runs.
 template <class Code, std::size_t N>
 std::vector<VectorVariant<Code>> supportedVariants(const std::array<VectorVariant<Code>, N>& all) {

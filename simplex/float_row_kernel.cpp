@@ -68,16 +68,7 @@ void addScalar(double* target, double y, const double* source, std::uint32_t cou
 
 #endif
 
-// Widest first.
-#ifdef FLOAT_ROW_KERNEL_X86
-const std::array<FloatRowKernel, 3> variants = {{
-    {InstructionSet::avx512f, addAvx512},
-    {InstructionSet::avx2, addAvx2},
-    {InstructionSet::scalar, addScalar},
-}};
-#else
-const std::array<FloatRowKernel, 1> variants = {{{InstructionSet::scalar, addScalar}}};
-#endif
+constexpr VariantList<FloatRowKernel> variants = VECTOR_VARIANTS(addAvx512, addAvx2, addScalar);
 
 } // namespace
 

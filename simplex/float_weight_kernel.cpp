@@ -106,16 +106,8 @@ __attribute__((target("avx512f"))) double weighAvx512(double* target, double y,
 
 #endif
 
-// Widest first.
-#ifdef FLOAT_WEIGHT_KERNEL_X86
-const std::array<FloatWeightKernel, 3> variants = {{
-    {InstructionSet::avx512f, weighAvx512},
-    {InstructionSet::avx2, weighAvx2},
-    {InstructionSet::scalar, weighScalar},
-}};
-#else
-const std::array<FloatWeightKernel, 1> variants = {{{InstructionSet::scalar, weighScalar}}};
-#endif
+constexpr VariantList<FloatWeightKernel> variants =
+    VECTOR_VARIANTS(weighAvx512, weighAvx2, weighScalar);
 
 } // namespace
 

@@ -4,7 +4,7 @@
 // double arithmetic (separate multiply and add, one division for a reciprocal); the exact
 // kind works in place on GMP rationals and skips a product whose factor is exactly zero (the
 // identical result without the work). Each kind's row-update type, which holds the tableau's
-// coefficients during a pivot, is chosen in its own header (RowUpdateOf, simplex.h).
+// coefficients during a pivot, is chosen in its own header (RowUpdateOf, engine.h).
 #pragma once
 
 #include <cstdint>

@@ -42,17 +42,15 @@ add_test(NAME validation.solve_differential
           --solve $<TARGET_FILE:lrabench-solve>)
 set_tests_properties(validation.solve_round_trip validation.solve_differential
   PROPERTIES TIMEOUT 600 LABELS validation)
-# tests/validation/glpk_examples.py goes further (rows at each model's exact minimum and just
-# below it, so that infeasible models are decided too) and is run by hand: it counts a model
-# that lrabench-solve does not finish within its timeout as a finding, and on a busy machine a
-# few of the larger ones (crypto, pentomino, wolfra6d) take longer than a minute.
-# The GLPK examples are about answers, not memory safety: the sanitizer builds, many times
-# slower on the larger models, leave them out. A model no solver answers in 60 s is counted,
-# not compared.
+# GLPK's example models against glpsol --exact and esolver (tests/validation/glpk_examples.py;
+# by hand it also decides each model with its objective cut at and just below the exact
+# minimum). The examples are about answers, not memory safety: the sanitizer builds, many
+# times slower on the larger models, leave them out. A solver that gives no answer in 60 s is
+# counted, not compared.
 if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
-  add_test(NAME validation.solve_glpk_examples
-    COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/solve_glpk_examples.py
-            --solve $<TARGET_FILE:lrabench-solve> --timeout 60)
-  set_tests_properties(validation.solve_glpk_examples PROPERTIES TIMEOUT 1200 LABELS validation)
+  add_test(NAME validation.glpk_examples
+    COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/glpk_examples.py
+            --solve $<TARGET_FILE:lrabench-solve> --certify --no-cuts --timeout 60 --jobs 8)
+  set_tests_properties(validation.glpk_examples PROPERTIES TIMEOUT 1200 LABELS validation COST 1100)
 endif()
 set_tests_properties(validation.rules PROPERTIES COST 900)

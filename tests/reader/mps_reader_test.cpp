@@ -500,8 +500,12 @@ std::string compare(const MpsModel& a, const MpsModel& b, bool sameNames, bool e
     return os.str();
 }
 
-bool glpsol(const std::string& arguments) {
-    return std::system(("glpsol --check " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+// glpsol runs in the scratch folder, where the models that write files of their own (graph.mod
+// draws graph.eps) leave them.
+bool glpsol(const Scratch& scratch, const std::string& arguments) {
+    return std::system(("cd " + scratch.dir.string() + " && glpsol --check " + arguments +
+                        " >/dev/null 2>&1")
+                           .c_str()) == 0;
 }
 
 TEST(MpsReader, GlpkExampleFiles) {
@@ -523,13 +527,14 @@ TEST(MpsReader, GlpkExampleFiles) {
         const std::filesystem::path fixed = scratch.dir / (stem + ".fixed.mps");
         try {
             if (path.extension() == ".mps") {
-                ASSERT_TRUE(glpsol("--mps " + path.string() + " --wfreemps " + free.string()));
+                ASSERT_TRUE(
+                    glpsol(scratch, "--mps " + path.string() + " --wfreemps " + free.string()));
                 const MpsModel written = readFile(path, MpsForm::Fixed);
                 EXPECT_EQ(describe(readFile(path, MpsForm::Detect)), describe(written));
                 EXPECT_EQ(compare(written, readFile(free, MpsForm::Free), true, true), "");
             } else {
-                ASSERT_TRUE(glpsol("-m " + path.string() + " --wfreemps " + free.string() +
-                                   " --wmps " + fixed.string()));
+                ASSERT_TRUE(glpsol(scratch, "-m " + path.string() + " --wfreemps " + free.string() +
+                                                " --wmps " + fixed.string()));
                 const MpsModel fromFree = readFile(free, MpsForm::Free);
                 EXPECT_EQ(compare(fromFree, readFile(fixed, MpsForm::Fixed), false, false), "");
                 EXPECT_EQ(describe(readFile(free, MpsForm::Detect)), describe(fromFree));

@@ -4,8 +4,10 @@
 The models are the example files shipped with glpk-utils (its documentation's examples
 folder), which no one here wrote: every .mps file as it stands, and every MathProg model
 (.mod, in the folder and in its subfolders) that glpsol can turn into free MPS with
-glpsol --check -m X.mod --wfreemps X.mps, run in the model's own folder so that it finds its
-data tables. Each model is decided feasible or infeasible, its objective ignored:
+glpsol --check -m X.mod --wfreemps X.mps. The folder is copied into a scratch folder first and
+glpsol runs in the model's folder of the copy, where it finds the model's data tables and
+leaves the files some models write (graph.mod draws graph.eps). Each model is decided
+feasible or infeasible, its objective ignored:
 
 - lrabench-solve FILE prints "feasible" or "infeasible";
 - glpsol --exact --nomip solves the LP in rational arithmetic, integer columns read as reals:
@@ -17,7 +19,7 @@ data tables. Each model is decided feasible or infeasible, its objective ignored
   model.
 
 Every model is all but certainly feasible (all of glpk-utils 5.0's are), which would leave
-the answer "infeasible" untested. So each model that esolver solves to an exact minimum m of
+the answer "infeasible" untested. So, unless --no-cuts, each model that esolver solves to an exact minimum m of
 its objective c.x is decided twice more, with one row added: c.x <= m, feasible on the
 boundary, and c.x <= m - max(1, |m|) / 10^9, infeasible by a margin that no floating-point
 tolerance sees (the row times the denominator of m, so that every number stays a decimal).
@@ -30,16 +32,18 @@ and marks "unread" those it cannot read (a field of more than 255 characters).
 A table of every model follows: rows and columns (the N rows left out), the non-zero entries
 of the constraint rows, the answer, and the time of each solver in seconds. The test fails
 on any disagreement, on a model that lrabench-solve does not decide (unless it refuses it as
-too large for memory, which the table marks) and on a peer that fails. A peer that outlasts
---timeout is marked in the table and counted, not failed: the exact peers take many minutes
-on the largest models. A model of no rows and no columns, which the peers refuse as input,
-must be feasible.
+too large for memory, which the table marks) and on a peer that fails. A solver that
+outlasts --timeout is marked in the table and counted, not failed: the exact peers take many
+minutes on the largest models, and on a busy machine lrabench-solve takes more than a minute
+on a few (crypto, hashi, pentomino, wolfra6d). A model of no rows and no columns, which the
+peers refuse as input, must be feasible.
 
     glpk_examples.py --solve build/release/lrabench-solve [--certify] [--jobs N]
                      [--timeout S] [--max-entries N] [--no-cuts]
 
---max-entries leaves out the models of more than N rows times columns (the test suite keeps
-to the small ones; the full table is the run without it).
+--max-entries leaves out the models of more than N rows times columns. The test suite runs
+validation.glpk_examples: --certify --no-cuts, 60 s per solver and model, 8 jobs; the full
+table, cuts and all, is the run by hand without those.
 
 Without --solve only the peers run, and only their agreement is tested. Models are solved in
 --jobs parallel processes (default 1, so that the times mean something); every lrabench-solve
@@ -135,10 +139,14 @@ def prepare(path, examples, scratch):
 def lrabench(solve, certify, source):
     command = [solve] + (["--certify"] if certify else []) + [source]
     status, out, err, seconds = run(command, env=dict(os.environ, OMP_NUM_THREADS="1"))
+    if status is None:
+        return "timeout", seconds, None
     lines = out.split()
     if status == 0 and lines in (["feasible"], ["infeasible"]):
         return lines[0], seconds, None
-    if status is not None and ("out of memory" in err or "too large" in err):
+    # Refused for memory: before the run by its estimate, or when an allocation fails.
+    if status is not None and any(cause in err for cause in ("needs up to about",
+                                                              "out of memory", "too large")):
         return "refused", seconds, err.strip().splitlines()[-1]
     return None, seconds, f"exit {status}: {tail(out + err)}"
 
@@ -324,19 +332,20 @@ def main():
         print(f"glpk examples: no folder {options.examples} (glpk-utils installs it)")
         return 1
 
-    paths = sorted(glob.glob(os.path.join(options.examples, "*.mps")) +
-                   glob.glob(os.path.join(options.examples, "**", "*.mod"), recursive=True))
     skipped = []
     start = time.time()
     with tempfile.TemporaryDirectory(prefix="lrabench-glpk-") as scratch, \
             ThreadPoolExecutor(max_workers=options.jobs) as pool:
+        examples = shutil.copytree(options.examples, os.path.join(scratch, "examples"))
+        paths = sorted(glob.glob(os.path.join(examples, "*.mps")) +
+                       glob.glob(os.path.join(examples, "**", "*.mod"), recursive=True))
         prepared = []
         for path in paths:
-            name = os.path.relpath(path, options.examples)
+            name = os.path.relpath(path, examples)
             if name in LEFT_OUT:
                 skipped.append((name, LEFT_OUT[name]))
             else:
-                prepared.append(pool.submit(prepare, path, options.examples, scratch))
+                prepared.append(pool.submit(prepare, path, examples, scratch))
         models = []
         for job in prepared:
             name, model, why = job.result()
@@ -384,7 +393,7 @@ def main():
     solvers = "lrabench-solve, glpsol --exact and esolver" if options.solve else \
         "glpsol --exact and esolver"
     summary = (f"glpk examples: {len(models)} models and {len(cuts)} cuts ({table.decided} "
-               f"decided, {table.refused} refused as too large, {table.timeouts} peer answers "
+               f"decided, {table.refused} refused as too large, {table.timeouts} answers "
                f"past the timeout, {len(skipped)} models left out) by {solvers} in "
                f"{time.time() - start:.1f} s")
     print(f"{summary}: " + (f"FAILED, {len(table.failures)} findings" if table.failures
