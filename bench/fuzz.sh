@@ -29,8 +29,10 @@ esac
 out=build/fuzz/$target
 mkdir -p "$out/corpus" "$out/findings"
 # shellcheck disable=SC2046
+# version/version.h is written by CMake's configure step: the release build's copy.
+[ -f build/release/include/version/version/version.h ] || cmake --preset release >/dev/null
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I. "${sources[@]}" $(pkg-config --cflags --libs gmpxx gmp) -o "$out/fuzz_$target"
+  -I. -Ibuild/release/include/version "${sources[@]}" $(pkg-config --cflags --libs gmpxx gmp) -o "$out/fuzz_$target"
 
 exporter=build/release/lrabench-export
 if [ -x "$exporter" ] && [ "$target" = smtlib ]; then

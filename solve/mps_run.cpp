@@ -20,7 +20,13 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
         if (!fault.empty())
             throw CertificateFailure(std::string(answer) + ": certificate check FAILED: " + fault);
     }
-    out << answer << std::endl;
+    out << answer << '\n';
+    if (feasible && options.model) {
+        const Model values = session.model();
+        for (std::size_t j = 0; j < model.columns.size(); ++j)
+            out << model.columns[j].name << ' ' << values[j].get_str() << '\n';
+    }
+    out.flush();
     checkWritten(out, "standard output");
     if (options.certify)
         err << fileName << ": certified " << (feasible ? 1 : 0) << " models, " << (feasible ? 0 : 1)

@@ -13,6 +13,7 @@ struct RunOptions {
     CheckMode mode = CheckMode::Hybrid;
     PivotRule rule = PivotRule::Steepest;   // the pivot rule of both engines
     bool certify = false;                   // check each answer's certificate before printing it
+    bool model = false;                     // MPS: after feasible, the value of every column
     std::string program = "lrabench-solve"; // names the command in its lines on standard error
 };
 

@@ -1,5 +1,7 @@
 #include "solve/smtlib_answers.h"
 
+#include <unordered_set>
+
 #include "reader/smtlib_reader.h"
 
 namespace {
@@ -27,14 +29,13 @@ Rational valueAt(const LinearTerm& t, const Model& model) {
     return v;
 }
 
-// A name as a symbol is written: barred when it needs it.
+} // namespace
+
 std::string symbolText(const std::string& name) {
     SExpr one;
     one.nodes.push_back(SExprNode{SExprKind::Symbol, name, 0, 0, {}});
     return printSExpr(one, 0);
 }
-
-} // namespace
 
 std::string realText(const Rational& v) {
     Rational m = abs(v);
@@ -52,22 +53,44 @@ std::string modelText(const std::vector<std::pair<std::string, std::uint32_t>>& 
     return text + ")";
 }
 
-std::string valueText(const Value& v, const Model& model) {
-    if (!v.formula)
-        return realText(valueAt(v.term, model));
-    for (const Atom& a : v.atoms)
-        if (!holds(valueAt(a.term, model), a.rel))
-            return "false";
-    return "true";
+std::optional<bool> truthAt(const Value& v, const Model& model) {
+    return truthOf(v, [&](const Atom& a) { return holds(valueAt(a.term, model), a.rel); });
 }
 
-std::string coreText(const std::vector<std::string>& names) {
+std::optional<std::string> valueText(const Value& v, const Model& model) {
+    if (!v.formula)
+        return realText(valueAt(v.term, model));
+    std::optional<bool> truth = truthAt(v, model);
+    if (!truth)
+        return std::nullopt;
+    return *truth ? "true" : "false";
+}
+
+std::string coreText(const std::vector<std::string>& entries) {
+    std::unordered_set<std::string> seen;
     std::string text = "(";
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        if (k > 0)
+    for (const std::string& e : entries) {
+        if (!seen.insert(e).second)
+            continue;
+        if (text.size() > 1)
             text += ' ';
-        text += symbolText(names[k]);
+        text += e;
     }
+    return text + ")";
+}
+
+std::string assertionsText(const std::vector<std::string>& assertions) {
+    std::string text = "(";
+    for (std::size_t k = 0; k < assertions.size(); ++k)
+        text += (k > 0 ? "\n " : "") + assertions[k];
+    return text + ")";
+}
+
+std::string assignmentText(const std::vector<std::pair<std::string, bool>>& values) {
+    std::string text = "(";
+    for (std::size_t k = 0; k < values.size(); ++k)
+        text += (k > 0 ? " (" : "(") + symbolText(values[k].first) +
+                (values[k].second ? " true)" : " false)");
     return text + ")";
 }
 

@@ -1,5 +1,8 @@
 #include "solve/smtlib_commands.h"
 
+#include <algorithm>
+#include <deque>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -26,11 +29,17 @@ const ScriptCommands::Command* ScriptCommands::find(const std::string& name) {
         {"push", {&ScriptCommands::push, -1}},
         {"pop", {&ScriptCommands::pop, -1}},
         {"check-sat", {&ScriptCommands::checkSat, 0}},
+        {"check-sat-assuming", {&ScriptCommands::checkSatAssuming, 1}},
         {"get-model", {&ScriptCommands::getModel, 0}},
         {"get-value", {&ScriptCommands::getValue, 1}},
+        {"get-assignment", {&ScriptCommands::getAssignment, 0}},
         {"get-unsat-core", {&ScriptCommands::getUnsatCore, 0}},
+        {"get-unsat-assumptions", {&ScriptCommands::getUnsatAssumptions, 0}},
+        {"get-assertions", {&ScriptCommands::getAssertions, 0}},
+        {"get-option", {&ScriptCommands::getOption, 1}},
         {"echo", {&ScriptCommands::echo, 1}},
         {"reset", {&ScriptCommands::reset, 0}},
+        {"reset-assertions", {&ScriptCommands::resetAssertions, 0}},
         {"exit", {&ScriptCommands::exitScript, 0}},
     };
     auto it = commands.find(name);
@@ -59,12 +68,41 @@ void ScriptCommands::answer(const std::string& line) {
     checkWritten(out, "standard output");
 }
 
-// No names, no levels, no assertions, :print-success off: the state at the start.
+// No names, no levels, no assertions, every option at its default: the state at the start.
+// Models, cores, assignments and assertions are always at hand, so their options start true.
 void ScriptCommands::clear() {
+    clearAssertions();
+    flags = {{":print-success", false},      {":produce-models", true},
+             {":produce-unsat-cores", true}, {":produce-assignments", true},
+             {":produce-assertions", true},  {":produce-unsat-assumptions", true},
+             {":global-declarations", false}};
+    printSuccess = false;
+}
+
+// No names, no levels, no assertions; the options stay.
+void ScriptCommands::clearAssertions() {
     session = std::make_unique<Session>(options.mode, options.program, options.rule);
     symbols.clear();
-    printSuccess = false;
+    assertions.clear();
+    assuming = false;
+    assumptions.clear();
     changed();
+}
+
+// The assumptions of the last check-sat-assuming go, and with them its model or core.
+void ScriptCommands::closeAssumptions() {
+    if (!assuming)
+        return;
+    session->pop(1);
+    assuming = false;
+    assumptions.clear();
+    changed();
+}
+
+void ScriptCommands::want(const SExprNode& c, const char* what) const {
+    const std::string option = std::string(":produce-") + what;
+    if (!flags.at(option))
+        fail(c, child(c, 0).text + " needs " + option + " true");
 }
 
 void ScriptCommands::checkSort(const SExprNode& sort, bool& formula) const {
@@ -129,19 +167,19 @@ void ScriptCommands::setOption(const SExprNode& c) {
     const std::string& option = child(c, 1).text;
     const SExprNode& value = child(c, 2);
     const bool flag = isSymbol(value, "true");
-    if (option == ":print-success" || option == ":produce-models" ||
-        option == ":produce-unsat-cores" || option == ":produce-assignments" ||
-        option == ":global-declarations") {
-        if (!flag && !isSymbol(value, "false"))
-            fail(value, option + " takes true or false");
-        if (option == ":global-declarations" && flag)
-            fail(value, ":global-declarations true is not supported");
-        if (option == ":print-success")
-            printSuccess = flag;
-        success();
+    auto it = flags.find(option);
+    if (it == flags.end()) {
+        answer("unsupported");
         return;
     }
-    answer("unsupported");
+    if (!flag && !isSymbol(value, "false"))
+        fail(value, option + " takes true or false");
+    if (option == ":global-declarations" && flag)
+        fail(value, ":global-declarations true is not supported");
+    it->second = flag;
+    if (option == ":print-success")
+        printSuccess = flag;
+    success();
 }
 
 void ScriptCommands::getInfo(const SExprNode& c) {
@@ -154,7 +192,12 @@ void ScriptCommands::getInfo(const SExprNode& c) {
         {":authors", "(:authors \"the lrabench developers\")"},
         {":version", std::string("(:version \"") + lrabenchVersion + "\")"},
     };
-    auto it = info.find(child(c, 1).text);
+    const std::string& key = child(c, 1).text;
+    if (key == ":assertion-stack-levels") {
+        answer("(:assertion-stack-levels " + std::to_string(symbols.depth()) + ")");
+        return;
+    }
+    auto it = info.find(key);
     answer(it == info.end() ? "unsupported" : it->second);
 }
 
@@ -195,6 +238,7 @@ void ScriptCommands::defineFun(const SExprNode& c) {
 
 // The formula's atoms, one assertion named by the formula's :named attribute, if any.
 void ScriptCommands::assertFormula(const SExprNode& c) {
+    closeAssumptions();
     const SExprNode& f = child(c, 1);
     std::string label;
     if (f.kind == SExprKind::List && f.children.size() >= 4 && isSymbol(child(f, 0), "!"))
@@ -205,15 +249,18 @@ void ScriptCommands::assertFormula(const SExprNode& c) {
     Value v = evaluate(c.children[1]);
     if (!v.formula)
         fail(f, "assert needs a formula, not a Real term");
-    session->beginAssertion(label);
-    for (const Atom& a : v.atoms)
+    const std::deque<Atom>& atoms = conjunctionOf(v, fileName);
+    session->beginAssertion(label.empty() ? label : symbolText(label));
+    for (const Atom& a : atoms)
         session->assertAtom(a.term, a.rel);
+    assertions.emplace_back(symbols.depth(), printSExpr(*expr, c.children[1]));
     changed();
     success();
 }
 
 void ScriptCommands::push(const SExprNode& c) {
     const std::uint64_t n = levels(c);
+    closeAssumptions();
     session->push(n);
     symbols.push(n);
     changed();
@@ -226,13 +273,46 @@ void ScriptCommands::pop(const SExprNode& c) {
     if (n > pushed)
         fail(c, "pop " + std::to_string(n) + " with " + std::to_string(pushed) + " level" +
                     (pushed == 1 ? "" : "s") + " pushed");
+    closeAssumptions();
     session->pop(n);
     symbols.pop(n);
+    while (!assertions.empty() && assertions.back().first > symbols.depth())
+        assertions.pop_back();
     changed();
     success();
 }
 
 void ScriptCommands::checkSat(const SExprNode&) {
+    closeAssumptions();
+    decide();
+}
+
+// The assumptions, atoms or formulas whose normal form is a conjunction, each an assertion
+// named as it is written, at a level of their own.
+void ScriptCommands::checkSatAssuming(const SExprNode& c) {
+    const SExprNode& list = child(c, 1);
+    if (list.kind != SExprKind::List)
+        fail(list, "check-sat-assuming takes a list of assumptions");
+    std::vector<Value> values;
+    for (std::uint32_t a : list.children) {
+        values.push_back(evaluate(a));
+        if (!values.back().formula)
+            fail((*expr)[a], "an assumption is a formula, not a Real term");
+        conjunctionOf(values.back(), fileName);
+    }
+    closeAssumptions();
+    session->push(1);
+    assuming = true;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        assumptions.push_back(printSExpr(*expr, list.children[k]));
+        session->beginAssertion(assumptions.back());
+        for (const Atom& a : values[k].holds.atoms)
+            session->assertAtom(a.term, a.rel);
+    }
+    decide();
+}
+
+void ScriptCommands::decide() {
     ++checks;
     bool result = session->check();
     if (options.certify) {
@@ -249,6 +329,7 @@ void ScriptCommands::checkSat(const SExprNode&) {
 }
 
 void ScriptCommands::getModel(const SExprNode& c) {
+    want(c, "models");
     if (!modelReady)
         fail(c, "no model: the last check-sat did not answer sat, or the assertions changed "
                 "since");
@@ -259,23 +340,80 @@ void ScriptCommands::getValue(const SExprNode& c) {
     const SExprNode& terms = child(c, 1);
     if (terms.kind != SExprKind::List || terms.children.empty())
         fail(terms, "get-value takes a non-empty list of terms");
+    want(c, "models");
     if (!modelReady)
         fail(c, "no model: the last check-sat did not answer sat, or the assertions changed "
                 "since");
     const Model model = session->model();
     std::string text = "(";
     for (std::size_t k = 0; k < terms.children.size(); ++k) {
-        const std::string value = valueText(evaluate(terms.children[k]), model);
-        text += (k > 0 ? " (" : "(") + printSExpr(*expr, terms.children[k]) + " " + value + ")";
+        const std::optional<std::string> value = valueText(evaluate(terms.children[k]), model);
+        if (!value)
+            fail(child(terms, k), "the value of a formula that is not a conjunction, nor its "
+                                  "negation, is not supported");
+        text += (k > 0 ? " (" : "(") + printSExpr(*expr, terms.children[k]) + " " + *value + ")";
     }
     answer(text + ")");
 }
 
+// The truth of every named formula in scope at the model.
+void ScriptCommands::getAssignment(const SExprNode& c) {
+    want(c, "assignments");
+    if (!modelReady)
+        fail(c, "no assignment: the last check-sat did not answer sat, or the assertions "
+                "changed since");
+    const Model model = session->model();
+    std::vector<std::pair<std::string, bool>> values;
+    for (const auto& [name, value] : symbols.namedTerms()) {
+        if (!value->formula)
+            continue;
+        std::optional<bool> truth = truthAt(*value, model);
+        if (!truth)
+            fail(c, "the value of " + name +
+                        ", a formula that is not a conjunction, nor its "
+                        "negation, is not supported");
+        values.emplace_back(name, *truth);
+    }
+    answer(assignmentText(values));
+}
+
 void ScriptCommands::getUnsatCore(const SExprNode& c) {
+    want(c, "unsat-cores");
     if (!coreReady)
         fail(c, "no unsat core: the last check-sat did not answer unsat, or the assertions "
                 "changed since");
     answer(coreText(session->unsatCore()));
+}
+
+// The assumptions of the last check-sat-assuming that its unsat core uses, as written.
+void ScriptCommands::getUnsatAssumptions(const SExprNode& c) {
+    want(c, "unsat-assumptions");
+    if (!coreReady || !assuming)
+        fail(c, "no unsat assumptions: the last check was not a check-sat-assuming that "
+                "answered unsat, or the assertions changed since");
+    const std::vector<std::string> core = session->unsatCore();
+    std::vector<std::string> used;
+    for (const std::string& a : assumptions)
+        if (std::find(core.begin(), core.end(), a) != core.end())
+            used.push_back(a);
+    answer(coreText(used));
+}
+
+void ScriptCommands::getAssertions(const SExprNode& c) {
+    want(c, "assertions");
+    std::vector<std::string> texts;
+    texts.reserve(assertions.size());
+    for (const auto& a : assertions)
+        texts.push_back(a.second);
+    answer(assertionsText(texts));
+}
+
+void ScriptCommands::getOption(const SExprNode& c) {
+    const SExprNode& key = child(c, 1);
+    if (key.kind != SExprKind::Keyword)
+        fail(key, "get-option takes one keyword");
+    auto it = flags.find(key.text);
+    answer(it == flags.end() ? "unsupported" : it->second ? "true" : "false");
 }
 
 void ScriptCommands::echo(const SExprNode& c) {
@@ -290,6 +428,12 @@ void ScriptCommands::reset(const SExprNode&) {
     clear();
     if (was)
         answer("success");
+}
+
+// Every assertion, level and name goes; the options stay.
+void ScriptCommands::resetAssertions(const SExprNode&) {
+    clearAssertions();
+    success();
 }
 
 void ScriptCommands::exitScript(const SExprNode&) {

@@ -1,13 +1,21 @@
 // The commands of an SMT-LIB 2 script, run one at a time on a Session: a table from each
 // command's name to its handler and the number of its arguments, and the state the commands
-// share (the names in scope, :print-success, whether a model or core may be asked for).
-// Every answer is written and flushed before the command returns.
+// share (the names in scope, the assertions as written, the options, whether a model or core
+// may be asked for). Every answer is written and flushed before the command returns.
+//
+// check-sat-assuming asserts its assumptions in a level of the session's own, which stays
+// open for get-model, get-value, get-assignment, get-unsat-core (whose core names the
+// assumptions it uses as written) and get-unsat-assumptions, and closes at the next command that
+// asserts, pushes, pops or checks.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "reader/smtlib_reader.h"
 #include "solve/run_options.h"
@@ -42,9 +50,13 @@ class ScriptCommands {
     const SExpr* expr = nullptr; // of the command being run
     std::unique_ptr<Session> session;
     SymbolTable symbols;
+    std::vector<std::pair<std::uint64_t, std::string>> assertions; // level, text as written
+    std::map<std::string, bool> flags; // the options set-option takes, with their values
     bool printSuccess = false;
-    bool modelReady = false; // the last check-sat said sat and nothing changed since
-    bool coreReady = false;  // the last check-sat said unsat and nothing changed since
+    bool assuming = false;                // the level of check-sat-assuming is open in the session
+    std::vector<std::string> assumptions; // of the last check-sat-assuming, as written
+    bool modelReady = false;              // the last check-sat said sat and nothing changed since
+    bool coreReady = false;               // the last check-sat said unsat and nothing changed since
     bool done = false;
     RunTally counts;
     std::uint64_t checks = 0;
@@ -69,6 +81,11 @@ class ScriptCommands {
     }
     void changed() { modelReady = coreReady = false; }
     void clear();
+    void clearAssertions();
+    void closeAssumptions();
+    // Fails at c unless the option :produce-what is true.
+    void want(const SExprNode& c, const char* what) const;
+    void decide(); // check-sat's check, certificate and answer
     void checkSort(const SExprNode& sort, bool& formula) const;
     void declareReal(const SExprNode& at, const SExprNode& nameNode, const SExprNode& sortNode);
     std::uint64_t levels(const SExprNode& c) const; // the optional numeral of push and pop
@@ -84,10 +101,16 @@ class ScriptCommands {
     void push(const SExprNode& c);
     void pop(const SExprNode& c);
     void checkSat(const SExprNode& c);
+    void checkSatAssuming(const SExprNode& c);
     void getModel(const SExprNode& c);
     void getValue(const SExprNode& c);
+    void getAssignment(const SExprNode& c);
     void getUnsatCore(const SExprNode& c);
+    void getUnsatAssumptions(const SExprNode& c);
+    void getAssertions(const SExprNode& c);
+    void getOption(const SExprNode& c);
     void echo(const SExprNode& c);
     void reset(const SExprNode& c);
+    void resetAssertions(const SExprNode& c);
     void exitScript(const SExprNode& c);
 };

@@ -2,13 +2,16 @@
 // Session: each command is read, run and answered (the answer written and flushed) before the
 // next one is read.
 //
-// Supported: set-logic (QF_LRA, QF_RDL), set-info, set-option, declare-fun and declare-const
-// of sort Real without arguments, define-fun without arguments, assert, push, pop, check-sat,
-// get-model, get-value, get-unsat-core, get-info, echo, reset, exit (solve/smtlib_commands.h).
-// Terms are linear: numerals, decimals, +, -, * with at most one non-constant factor, / by
-// constants, let and (! t :named n); formulas are conjunctions of <=, <, >=, > (chained too)
-// and = between terms, not of an atom, true and false (solve/smtlib_terms.h). Declarations and
-// definitions are scoped by push and pop, as assertions are (solve/smtlib_symbols.h).
+// Supported: set-logic (QF_LRA, QF_RDL), set-info, set-option, get-option, declare-fun and
+// declare-const of sort Real without arguments, define-fun without arguments, assert, push,
+// pop, check-sat, check-sat-assuming, get-model, get-value, get-assignment, get-unsat-core,
+// get-unsat-assumptions, get-assertions, get-info, echo, reset, reset-assertions, exit
+// (solve/smtlib_commands.h). Terms are linear: numerals, decimals, +, -, * with at most one
+// non-constant factor, / by constants, let and (! t :named n); formulas are atoms <=, <, >=, >
+// (chained too) and = between terms, true, false, and, or, not, =>, xor and = between
+// formulas, whose negation normal form must be a conjunction of atoms (solve/smtlib_terms.h).
+// Declarations and definitions are scoped by push and pop, as assertions are
+// (solve/smtlib_symbols.h).
 //
 // Anything else, and every lexical or syntax fault, throws ReadError naming its place; the
 // caller prints it and ends.

@@ -24,6 +24,13 @@ bool SymbolTable::declare(const std::string& name, std::uint32_t x, Binding valu
     return true;
 }
 
+bool SymbolTable::nameTerm(const std::string& name, Binding value) {
+    if (!define(name, value))
+        return false;
+    named.emplace_back(name, std::move(value));
+    return true;
+}
+
 void SymbolTable::bind(const std::string& name, Binding value) {
     symbols[name].push_back(std::move(value));
 }
@@ -41,7 +48,7 @@ void SymbolTable::push(std::uint64_t levels) {
     if (!scopes.empty() && scopes.back().defined.empty() && scopes.back().declared == vars.size())
         scopes.back().repeat += levels;
     else
-        scopes.push_back(Scope{{}, vars.size(), levels});
+        scopes.push_back(Scope{{}, vars.size(), named.size(), levels});
     pushed += levels;
 }
 
@@ -53,6 +60,7 @@ void SymbolTable::pop(std::uint64_t levels) {
             unbind(s);
         scope.defined.clear();
         vars.resize(scope.declared);
+        named.resize(scope.named);
         const std::uint64_t m = std::min(levels, scope.repeat);
         scope.repeat -= m;
         levels -= m;
@@ -64,6 +72,7 @@ void SymbolTable::pop(std::uint64_t levels) {
 void SymbolTable::clear() {
     symbols.clear();
     vars.clear();
+    named.clear();
     scopes.clear();
     pushed = 0;
 }

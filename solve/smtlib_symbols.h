@@ -26,6 +26,10 @@ class SymbolTable {
     bool declare(const std::string& name, std::uint32_t x, Binding value);
     // The declared constants in scope, in the order declared, with their variables.
     const std::vector<std::pair<std::string, std::uint32_t>>& declared() const { return vars; }
+    // A term named by (! t :named name): defined, and listed for get-assignment.
+    bool nameTerm(const std::string& name, Binding value);
+    // The named terms in scope, in the order named.
+    const std::vector<std::pair<std::string, Binding>>& namedTerms() const { return named; }
 
     // A let binding of name, and its end: unbind drops the innermost one.
     void bind(const std::string& name, Binding value);
@@ -43,11 +47,13 @@ class SymbolTable {
     struct Scope {
         std::vector<std::string> defined; // global names made at this level
         std::size_t declared;             // size of vars at the push
+        std::size_t named;                // size of named at the push
         std::uint64_t repeat;             // pushes with nothing made between them
     };
 
     std::unordered_map<std::string, std::vector<Binding>> symbols;
     std::vector<std::pair<std::string, std::uint32_t>> vars;
+    std::vector<std::pair<std::string, Binding>> named;
     std::vector<Scope> scopes;
     std::uint64_t pushed = 0; // the sum of the repeats
 };

@@ -8,13 +8,85 @@
 
 namespace {
 
-Value falseFormula() {
-    Value v;
-    v.formula = true;
+Atom falseAtom() {
     LinearTerm one;
     one.constant = 1;
-    v.atoms.push_back(Atom{std::move(one), Relation::Le});
+    return Atom{std::move(one), Relation::Le};
+}
+
+// true or false, whose negation is the other.
+Value constantFormula(bool value) {
+    Value v;
+    v.formula = true;
+    v.truth = value ? Truth::True : Truth::False;
+    (value ? v.negated : v.holds).atoms.push_back(falseAtom());
     return v;
+}
+
+Value openFormula(Conjunction holds, Conjunction negated) {
+    Value v;
+    v.formula = true;
+    v.holds = std::move(holds);
+    v.negated = std::move(negated);
+    return v;
+}
+
+Conjunction refusal(const SExprNode& at, std::string why) {
+    Conjunction c;
+    c.refusal = std::move(why);
+    c.line = at.line;
+    c.column = at.column;
+    return c;
+}
+
+Value negate(Value v) {
+    std::swap(v.holds, v.negated);
+    if (v.truth != Truth::Open)
+        v.truth = v.truth == Truth::True ? Truth::False : Truth::True;
+    return v;
+}
+
+// The conjunction of parts, or the first refusal among them. The longest list of atoms stays
+// where it is and the others join it at either end, in order: nested conjunctions cost the
+// number of their atoms, not its square.
+Conjunction joined(std::vector<Conjunction*>& parts) {
+    for (Conjunction* c : parts)
+        if (!c->conjunctive())
+            return std::move(*c);
+    if (parts.empty())
+        return Conjunction{};
+    std::size_t longest = 0;
+    for (std::size_t k = 1; k < parts.size(); ++k)
+        if (parts[k]->atoms.size() > parts[longest]->atoms.size())
+            longest = k;
+    Conjunction r = std::move(*parts[longest]);
+    for (std::size_t k = longest; k-- > 0;)
+        for (auto it = parts[k]->atoms.rbegin(); it != parts[k]->atoms.rend(); ++it)
+            r.atoms.push_front(std::move(*it));
+    for (std::size_t k = longest + 1; k < parts.size(); ++k)
+        for (Atom& atom : parts[k]->atoms)
+            r.atoms.push_back(std::move(atom));
+    return r;
+}
+
+// The conjunction of the formulas args, folded: one false operand makes it false, true
+// operands drop out. Its negation is a conjunction only when one operand is left; else it
+// is refused, with why, at the place at.
+Value conjoined(std::vector<Value>& args, const SExprNode& at, const std::string& why) {
+    std::vector<Conjunction*> holds;
+    Value* open = nullptr;
+    for (Value& a : args) {
+        if (a.truth == Truth::False)
+            return constantFormula(false);
+        if (a.truth == Truth::True)
+            continue;
+        holds.push_back(&a.holds);
+        open = &a;
+    }
+    if (holds.empty())
+        return constantFormula(true);
+    Conjunction negated = holds.size() == 1 ? std::move(open->negated) : refusal(at, why);
+    return openFormula(joined(holds), std::move(negated));
 }
 
 // "123" or "12.375" exactly.
@@ -31,8 +103,10 @@ Rational parseNumber(const std::string& text) {
 }
 
 const std::unordered_set<std::string> unsupportedOperators = {
-    "or",  "ite", "=>",  "xor",    "distinct", "to_real", "to_int", "is_int",
-    "div", "mod", "abs", "forall", "exists",   "match",   "_"};
+    "ite", "distinct", "to_real", "to_int", "is_int", "div",
+    "mod", "abs",      "forall",  "exists", "match",  "_"};
+
+const std::unordered_set<std::string> connectives = {"and", "or", "not", "=>", "xor"};
 
 const std::unordered_map<std::string, Relation> comparisons = {{"<=", Relation::Le},
                                                                {"<", Relation::Lt},
@@ -41,7 +115,7 @@ const std::unordered_map<std::string, Relation> comparisons = {{"<=", Relation::
                                                                {"=", Relation::Eq}};
 
 // The negation of an inequality: not (t <= 0) is t > 0. An equality has none of one atom.
-Relation negated(Relation rel) {
+Relation negatedRelation(Relation rel) {
     switch (rel) {
     case Relation::Le:
         return Relation::Gt;
@@ -57,7 +131,30 @@ Relation negated(Relation rel) {
     return Relation::Eq;
 }
 
+// Whether the constant c satisfies c rel 0.
+bool constantHolds(const Rational& c, Relation rel) {
+    switch (rel) {
+    case Relation::Le:
+        return sgn(c) <= 0;
+    case Relation::Lt:
+        return sgn(c) < 0;
+    case Relation::Ge:
+        return sgn(c) >= 0;
+    case Relation::Gt:
+        return sgn(c) > 0;
+    case Relation::Eq:
+        break;
+    }
+    return sgn(c) == 0;
+}
+
 } // namespace
+
+const std::deque<Atom>& conjunctionOf(const Value& v, const std::string& fileName) {
+    if (!v.holds.conjunctive())
+        throw ReadError(fileName, v.holds.line, v.holds.column, v.holds.refusal);
+    return v.holds.atoms;
+}
 
 void TermEvaluator::fail(const SExprNode& at, const std::string& message) const {
     throw ReadError(fileName, at.line, at.column, message);
@@ -173,7 +270,7 @@ void TermEvaluator::nameValue(const SExprNode& n) {
         if (k + 1 == n.children.size() || child(n, k + 1).kind != SExprKind::Symbol)
             fail(key, ":named needs a symbol");
         const SExprNode& name = child(n, ++k);
-        if (!symbols.define(name.text, std::make_shared<Value>(values.back())))
+        if (!symbols.nameTerm(name.text, std::make_shared<Value>(values.back())))
             fail(name, "the symbol " + name.text + " is already defined");
     }
 }
@@ -203,14 +300,9 @@ Value TermEvaluator::atomValue(const SExprNode& n) const {
 Value TermEvaluator::symbolValue(const SExprNode& n) const {
     if (const Value* bound = symbols.find(n.text))
         return *bound;
-    if (n.text == "true") {
-        Value v;
-        v.formula = true;
-        return v;
-    }
-    if (n.text == "false")
-        return falseFormula();
-    if (unsupportedOperators.count(n.text) || n.text == "and" || n.text == "not")
+    if (n.text == "true" || n.text == "false")
+        return constantFormula(n.text == "true");
+    if (unsupportedOperators.count(n.text) || connectives.count(n.text))
         fail(n, n.text + " is an operator, not a term");
     fail(n, "unknown symbol " + n.text);
 }
@@ -218,12 +310,13 @@ Value TermEvaluator::symbolValue(const SExprNode& n) const {
 Value TermEvaluator::combine(const SExprNode& list, const SExprNode& head,
                              std::vector<Value>& args) const {
     static const std::unordered_map<std::string, Operator> operators = {
-        {"+", &TermEvaluator::sum},       {"-", &TermEvaluator::sum},
-        {"*", &TermEvaluator::product},   {"/", &TermEvaluator::quotient},
-        {"<=", &TermEvaluator::compare},  {"<", &TermEvaluator::compare},
-        {">=", &TermEvaluator::compare},  {">", &TermEvaluator::compare},
-        {"=", &TermEvaluator::compare},   {"and", &TermEvaluator::conjunction},
-        {"not", &TermEvaluator::negation}};
+        {"+", &TermEvaluator::sum},          {"-", &TermEvaluator::sum},
+        {"*", &TermEvaluator::product},      {"/", &TermEvaluator::quotient},
+        {"<=", &TermEvaluator::compare},     {"<", &TermEvaluator::compare},
+        {">=", &TermEvaluator::compare},     {">", &TermEvaluator::compare},
+        {"=", &TermEvaluator::compare},      {"and", &TermEvaluator::conjunction},
+        {"or", &TermEvaluator::disjunction}, {"=>", &TermEvaluator::implication},
+        {"xor", &TermEvaluator::exclusive},  {"not", &TermEvaluator::negation}};
     const std::string& op = head.text;
     auto it = operators.find(op);
     if (it != operators.end())
@@ -310,63 +403,101 @@ Value TermEvaluator::quotient(const SExprNode& list, const std::string& op,
     return r;
 }
 
-// A chain a rel b rel c ... is the atoms a - b rel 0, b - c rel 0, ...
+// A chain a rel b rel c ... is the atoms a - b rel 0, b - c rel 0, ..., constant atoms
+// decided at once; = between formulas is their equivalence.
 Value TermEvaluator::compare(const SExprNode& list, const std::string& op,
                              std::vector<Value>& args) const {
     wantAtLeast(list, op, 2, args);
-    if (op == "=")
-        for (std::size_t k = 0; k < args.size(); ++k)
-            if (args[k].formula)
-                fail(child(list, k + 1), "= between formulas is not supported");
+    if (op == "=" && args[0].formula)
+        return equivalence(list, op, args);
     wantTerms(list, op, args);
     const Relation rel = comparisons.at(op);
-    Value r;
-    r.formula = true;
-    for (std::size_t k = 0; k + 1 < args.size(); ++k)
-        r.atoms.push_back(Atom{addScaled(args[k].term, args[k + 1].term, Rational(-1)), rel});
-    return r;
+    Conjunction holds;
+    for (std::size_t k = 0; k + 1 < args.size(); ++k) {
+        LinearTerm t = addScaled(args[k].term, args[k + 1].term, Rational(-1));
+        if (!t.isConstant())
+            holds.atoms.push_back(Atom{std::move(t), rel});
+        else if (!constantHolds(t.constant, rel))
+            return constantFormula(false);
+    }
+    if (holds.atoms.empty())
+        return constantFormula(true);
+    Conjunction negated;
+    if (holds.atoms.size() > 1)
+        negated = refusal(list, "not of a chain of comparisons is not supported (it is a "
+                                "disjunction)");
+    else if (rel == Relation::Eq)
+        negated = refusal(list, "not of an equality is not supported (it is a disjunction)");
+    else
+        negated.atoms.push_back(Atom{holds.atoms.front().term, negatedRelation(rel)});
+    return openFormula(std::move(holds), std::move(negated));
 }
 
-// The longest list of atoms stays where it is and the others join it at either end, in
-// order: nested conjunctions cost the number of their atoms, not its square.
+// (= p q r) is (and (= p q) (= q r)), and (= p q) is (not (xor p q)).
+Value TermEvaluator::equivalence(const SExprNode& list, const std::string& op,
+                                 std::vector<Value>& args) const {
+    wantFormulas(list, op, args);
+    std::vector<Value> pairs;
+    for (std::size_t k = 0; k + 1 < args.size(); ++k)
+        pairs.push_back(negate(exclusivePair(child(list, 0), op, args[k], args[k + 1])));
+    return conjoined(pairs, list, "not of a chain of = is not supported (it is a disjunction)");
+}
+
 Value TermEvaluator::conjunction(const SExprNode& list, const std::string& op,
                                  std::vector<Value>& args) const {
     wantFormulas(list, op, args);
-    Value r;
-    r.formula = true;
-    if (args.empty())
-        return r;
-    std::size_t longest = 0;
+    return conjoined(args, list, "not of a conjunction is not supported (it is a disjunction)");
+}
+
+// (or p q ...) is (not (and (not p) (not q) ...)): a conjunction only when every operand but
+// one is false, or one is true.
+Value TermEvaluator::disjunction(const SExprNode& list, const std::string& op,
+                                 std::vector<Value>& args) const {
+    wantFormulas(list, op, args);
+    for (Value& a : args)
+        a = negate(std::move(a));
+    return negate(
+        conjoined(args, child(list, 0), op + " is not supported here (it is a disjunction)"));
+}
+
+// (=> p q r) is (or (not p) (not q) r), that is (not (and p q (not r))).
+Value TermEvaluator::implication(const SExprNode& list, const std::string& op,
+                                 std::vector<Value>& args) const {
+    wantAtLeast(list, op, 2, args);
+    wantFormulas(list, op, args);
+    args.back() = negate(std::move(args.back()));
+    return negate(
+        conjoined(args, child(list, 0), op + " is not supported here (it is a disjunction)"));
+}
+
+// (xor p q r) is (xor (xor p q) r).
+Value TermEvaluator::exclusive(const SExprNode& list, const std::string& op,
+                               std::vector<Value>& args) const {
+    wantAtLeast(list, op, 2, args);
+    wantFormulas(list, op, args);
+    Value r = std::move(args[0]);
     for (std::size_t k = 1; k < args.size(); ++k)
-        if (args[k].atoms.size() > args[longest].atoms.size())
-            longest = k;
-    r.atoms = std::move(args[longest].atoms);
-    for (std::size_t k = longest; k-- > 0;)
-        for (auto it = args[k].atoms.rbegin(); it != args[k].atoms.rend(); ++it)
-            r.atoms.push_front(std::move(*it));
-    for (std::size_t k = longest + 1; k < args.size(); ++k)
-        for (Atom& atom : args[k].atoms)
-            r.atoms.push_back(std::move(atom));
+        r = exclusivePair(child(list, 0), op, std::move(r), std::move(args[k]));
     return r;
 }
 
-// not of true is false; not of one inequality flips it; anything else is a disjunction.
+// p xor q: not q when p is true, q when p is false (and the same the other way round); two
+// operands that are not constant make a disjunction either way.
+Value TermEvaluator::exclusivePair(const SExprNode& at, const std::string& op, Value a,
+                                   Value b) const {
+    if (a.truth == Truth::Open)
+        std::swap(a, b);
+    if (a.truth != Truth::Open)
+        return a.truth == Truth::True ? negate(std::move(b)) : std::move(b);
+    const std::string why = op + " of two formulas neither of which is constant is not " +
+                            "supported (it is a disjunction)";
+    return openFormula(refusal(at, why), refusal(at, why));
+}
+
 Value TermEvaluator::negation(const SExprNode& list, const std::string& op,
                               std::vector<Value>& args) const {
     if (args.size() != 1)
         fail(list, "not takes one argument");
     wantFormulas(list, op, args);
-    std::deque<Atom>& atoms = args[0].atoms;
-    if (atoms.empty())
-        return falseFormula();
-    if (atoms.size() > 1)
-        fail(child(list, 1), "not of a conjunction is not supported (it is a disjunction)");
-    Atom& a = atoms[0];
-    if (a.rel == Relation::Eq)
-        fail(child(list, 1), "not of an equality is not supported (it is a disjunction)");
-    Value r;
-    r.formula = true;
-    a.rel = negated(a.rel);
-    r.atoms.push_back(std::move(a));
-    return r;
+    return negate(std::move(args[0]));
 }

@@ -1,13 +1,21 @@
 // Terms and formulas of an SMT-LIB 2 script evaluated to what a Session takes: a Real term to
 // a linear term, a formula to the conjunction of its atoms, each atom term rel 0. Numerals
-// and decimals are exact; * allows one non-constant factor, / constant divisors; and joins
-// conjunctions, not negates a single inequality; let and (! t :named n) bind names.
-// Anything else throws ReadError naming its place. Terms are walked with an explicit stack,
-// so nesting has no depth limit but memory.
+// and decimals are exact; * allows one non-constant factor, / constant divisors; let and
+// (! t :named n) bind names.
+//
+// A formula is taken in negation normal form: not is pushed through and, or, =>, xor, = and
+// not down to the atoms ((not (< a b)) is (>= a b)), and true and false fold away, so every
+// formula whose normal form is a conjunction of atoms is accepted: (not (or p q)),
+// (=> true p), (not (=> p q)), (xor false p). Each formula keeps the normal forms of itself
+// and of its negation, either of which may be a disjunction; a disjunction is refused, naming
+// its connective and place, only where an assertion needs it. Anything else throws ReadError
+// naming its place. Terms are walked with an explicit stack, so nesting has no depth limit
+// but memory.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,13 +30,50 @@ struct Atom {
     Relation rel;
 };
 
-// What a term evaluates to: a linear term, or a formula as the conjunction of its atoms
-// (true: none; false: the atom 1 <= 0).
+// A normal form as a conjunction of atoms (true: none; false: the atom 1 <= 0), or, when it
+// is a disjunction, the reason and place of the refusal.
+struct Conjunction {
+    std::deque<Atom> atoms; // a deque: and joins its arguments' atoms onto the longest
+    std::string refusal;    // empty when the form is a conjunction
+    std::uint64_t line = 0, column = 0;
+
+    bool conjunctive() const { return refusal.empty(); }
+};
+
+// The value of a formula when it folds to a constant.
+enum class Truth { Open, True, False };
+
+// What a term evaluates to: a linear term, or a formula as the normal forms of itself and of
+// its negation.
 struct Value {
     bool formula = false;
     LinearTerm term;
-    std::deque<Atom> atoms; // a deque: and joins its arguments' atoms onto the longest
+    Conjunction holds;   // the formula
+    Conjunction negated; // its negation
+    Truth truth = Truth::Open;
 };
+
+// The formula's truth at a point, where holdsAtom(a) tells whether atom a holds, when one of
+// its normal forms is a conjunction; empty when neither is.
+template <class HoldsAtom> std::optional<bool> truthOf(const Value& v, HoldsAtom holdsAtom) {
+    if (v.truth != Truth::Open)
+        return v.truth == Truth::True;
+    auto all = [&](const Conjunction& c) {
+        for (const Atom& a : c.atoms)
+            if (!holdsAtom(a))
+                return false;
+        return true;
+    };
+    if (v.holds.conjunctive())
+        return all(v.holds);
+    if (v.negated.conjunctive())
+        return !all(v.negated);
+    return std::nullopt;
+}
+
+// The atoms of formula v, which an assertion needs to be a conjunction: throws ReadError
+// (in fileName) at the place of its refusal when it is not.
+const std::deque<Atom>& conjunctionOf(const Value& v, const std::string& fileName);
 
 // Evaluates the terms of one read expression; a :named term defines its name in symbols.
 class TermEvaluator {
@@ -76,7 +121,12 @@ class TermEvaluator {
     Value quotient(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
     Value compare(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
     Value conjunction(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
+    Value disjunction(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
+    Value implication(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
+    Value exclusive(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
     Value negation(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
+    Value equivalence(const SExprNode& list, const std::string& op, std::vector<Value>& args) const;
+    Value exclusivePair(const SExprNode& at, const std::string& op, Value a, Value b) const;
 
     void wantAtLeast(const SExprNode& list, const std::string& op, std::size_t m,
                      const std::vector<Value>& args) const;

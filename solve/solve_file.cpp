@@ -68,6 +68,14 @@ InputFormat formatOf(const SolveOptions& options, const std::string& file) {
     return InputFormat::FromName;
 }
 
+std::string formatRefusal(const SolveOptions& options, const std::string& file) {
+    struct stat info;
+    if (formatOf(options, file) != InputFormat::FromName ||
+        (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
+        return "";
+    return "cannot tell the format of " + file + " from its name (.smt2 or .mps): give --format";
+}
+
 int solveFile(const SolveOptions& o, const std::string& file) {
     const InputFormat format = formatOf(o, file);
     std::ifstream stream;

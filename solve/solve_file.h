@@ -22,6 +22,11 @@ struct SolveOptions {
 // AnyMps for a .mps name, FromName for any other.
 InputFormat formatOf(const SolveOptions& options, const std::string& file);
 
+// The refusal of the command line for file, empty when there is none: a name that tells no
+// format when options do not either. A directory is never refused here, whatever its name:
+// solveFile says it is one.
+std::string formatRefusal(const SolveOptions& options, const std::string& file);
+
 // Decides one file, whose format formatOf tells; 0, or the status the command ends with (1)
 // once the failure's line is written: (error "...") on standard output for a fault in an
 // SMT-LIB 2 script, one line on standard error for anything else.

@@ -368,3 +368,9 @@ add_test(NAME input.solve_pipe
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_pipe.py
           ${PROJECT_BINARY_DIR})
 set_tests_properties(input.solve_pipe PROPERTIES TIMEOUT 300 LABELS commands)
+# Its answers to formulas in normal form, the standard's commands, standard input and --model,
+# against z3's where both print alike.
+add_test(NAME input.solve_answers
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_answers.py
+          ${PROJECT_BINARY_DIR})
+set_tests_properties(input.solve_answers PROPERTIES TIMEOUT 300 LABELS commands)

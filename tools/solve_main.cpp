@@ -21,17 +21,19 @@ const char* const program = "lrabench-solve";
 const char* const about =
     "Decides the problems of the files given, in turn, with lrabench's engines: the float\n"
     "simplex searches for a basis, the exact rational simplex finishes and answers. FILE - is\n"
-    "standard input. The format comes from the name (.smt2, .mps) or from --format; standard\n"
-    "input is read as SMT-LIB 2 unless --format says otherwise.\n"
+    "standard input, and so is no FILE. The format comes from the name (.smt2, .mps) or from\n"
+    "--format; standard input is read as SMT-LIB 2 unless --format says otherwise.\n"
     "\n"
-    "SMT-LIB 2 (QF_LRA, QF_RDL): conjunctions of linear atoms over Real constants, with\n"
-    "push/pop, get-model, get-value and get-unsat-core. Each check-sat prints sat or unsat\n"
-    "at once. Anything outside the fragment (or, ite, distinct, Int, a non-linear product)\n"
-    "and any syntax fault ends the command with (error \"FILE:LINE:COLUMN: reason\") on\n"
-    "standard output and status 1.\n"
+    "SMT-LIB 2 (QF_LRA, QF_RDL): assertions whose negation normal form is a conjunction of\n"
+    "linear atoms over Real constants (not, and, or, =>, xor folded where they allow it),\n"
+    "with push/pop, check-sat-assuming, get-model, get-value, get-assignment,\n"
+    "get-unsat-core, get-assertions, get-option and reset-assertions. Each check-sat prints\n"
+    "sat or unsat at once. Anything outside the fragment (a disjunction, ite, distinct, Int,\n"
+    "a non-linear product) and any syntax fault ends the command with\n"
+    "(error \"FILE:LINE:COLUMN: reason\") on standard output and status 1.\n"
     "MPS, in free or fixed form (a .mps file is read in the form it is written in): prints\n"
-    "feasible or infeasible for the rows and bounds; the objective is ignored, integer\n"
-    "columns are read as real.\n"
+    "feasible or infeasible for the rows and bounds, and with --model the columns' values;\n"
+    "the objective is ignored, integer columns are read as real.\n"
     "\n";
 
 const char* const statusHelp =
@@ -86,6 +88,14 @@ std::vector<Option> optionsOf(Options& o) {
                  o.script.certify = true;
                  return std::string();
              }},
+            {"--model", "",
+             "MPS: after feasible, one line 'name value' per column, in the order of the file, "
+             "the value exact (-3/2). SMT-LIB 2 needs no option: get-model and get-value give "
+             "the model, and --model changes nothing there.",
+             [&o](const std::string&) {
+                 o.script.model = true;
+                 return std::string();
+             }},
             ruleOption(o.script.rule, "both engines", nullptr, PivotRule::Steepest),
             threadsOption()};
 }
@@ -95,15 +105,14 @@ std::vector<Option> optionsOf(Options& o) {
 int main(int argc, char** argv) {
     installFailureHandlers(program);
     Options o;
-    const CommandLine line{program, "FILE...", about, optionsOf(o), statusHelp};
+    const CommandLine line{program, "[FILE...]", about, optionsOf(o), statusHelp};
     if (std::optional<int> status = readCommandLine(line, argc, argv, o.files))
         return *status;
     if (o.files.empty())
-        return refuse(program, "no FILE given");
+        o.files.push_back("-");
     for (const std::string& file : o.files)
-        if (formatOf(o, file) == InputFormat::FromName)
-            return refuse(program, "cannot tell the format of " + file +
-                                       " from its name (.smt2 or .mps): give --format");
+        if (std::string why = formatRefusal(o, file); !why.empty())
+            return refuse(program, why);
     try {
         for (const std::string& file : o.files)
             if (int status = solveFile(o, file))

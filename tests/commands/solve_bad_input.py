@@ -18,6 +18,7 @@ from command_kit import Failures
 NESTING = 200000
 DEEP_TERM = "(assert (< " + "(+ " * NESTING + "x" + " 1)" * NESTING + " 0))\n"
 DEEP_AND = "(assert " + "(and (< x 1) " * NESTING + "true" + ")" * NESTING + ")\n"
+DEEP_NOT = "(assert " + "(not " * NESTING + "(or false (< x 1))" + ")" * NESTING + ")\n"
 HEADER = "(declare-fun x () Real)\n(declare-fun y () Real)\n"
 # An 8000-digit numerator over a 4000-digit denominator, exact.
 LONG = "7" * 8000
@@ -38,6 +39,10 @@ CASES = [
      r"lrabench-solve: {dir}/e.smt2: the file is empty\n", None),
     ("empty MPS file", {"e.mps": b""}, ["{dir}/e.mps"], 1, "",
      r"lrabench-solve: {dir}/e.mps: the file is empty\n", None),
+    ("a directory of no known format", {"d/": b""}, ["{dir}/d"], 1, "",
+     r"lrabench-solve: {dir}/d: is a directory\n", None),
+    ("a directory under --format", {"m.mps/": b""}, ["--format", "smt2", "{dir}/m.mps"], 1, "",
+     r"lrabench-solve: {dir}/m.mps: is a directory\n", None),
     ("empty standard input", {}, ["-"], 1, "", r"lrabench-solve: -: the file is empty\n", b""),
     ("binary garbage as SMT-LIB", {"g.smt2": bytes([0x7f, 0x45, 0x4c, 0x46, 0, 1, 2])},
      ["{dir}/g.smt2"], 1, error(r"g.smt2:1:1: unexpected byte 0x7f"), "", None),
@@ -49,7 +54,8 @@ CASES = [
     ("--help", {}, ["--help"], 0, r"usage: lrabench-solve .*--certify.*", "", None),
     ("--help after a file: the help, and no file read", {}, ["{dir}/missing.smt2", "--help"], 0,
      r"usage: lrabench-solve .*", "", None),
-    ("no file", {}, [], 2, "", r"lrabench-solve: no FILE given\n", None),
+    ("no file: standard input, empty", {}, [], 1, "", r"lrabench-solve: -: the file is empty\n",
+     b""),
     ("an unknown option after the file", {}, ["-", "--fast"], 2, "",
      r"lrabench-solve: unknown option --fast\n", None),
     ("an unknown format", {}, ["--format", "lp", "-"], 2, "",
@@ -74,7 +80,39 @@ CASES = [
     ("a number running into letters", {"n.smt2": HEADER.encode() + b"(assert (< x 12ab))\n"},
      ["{dir}/n.smt2"], 1, error(r"n.smt2:3:14: a number runs into 'a'"), "", None),
     ("or", {"o.smt2": HEADER.encode() + b"(assert (or (< x 1) (> y 2)))\n"}, ["{dir}/o.smt2"], 1,
-     error(r"o.smt2:3:10: or is not supported \(only conjunctions of linear atoms\)"), "", None),
+     error(r"o.smt2:3:10: or is not supported here \(it is a disjunction\)"), "", None),
+    ("=> of two formulas", {"i.smt2": HEADER.encode() + b"(assert (=> (< x 1) (> y 2)))\n"},
+     ["{dir}/i.smt2"], 1, error(r"i.smt2:3:10: => is not supported here \(it is a disjunction\)"),
+     "", None),
+    ("or under two nots, folded constants aside",
+     {"o2.smt2": HEADER.encode() + b"(assert (not (not (or false (< x 1) (> y 2)))))\n"},
+     ["{dir}/o2.smt2"], 1,
+     error(r"o2.smt2:3:20: or is not supported here \(it is a disjunction\)"), "", None),
+    ("not of a conjunction", {"na.smt2": HEADER.encode() +
+                              b"(assert (not (and true (< x 1) (> y 2))))\n"},
+     ["{dir}/na.smt2"], 1,
+     error(r"na.smt2:3:14: not of a conjunction is not supported \(it is a disjunction\)"), "",
+     None),
+    ("not of a chain", {"nc.smt2": HEADER.encode() + b"(assert (not (< x y 2)))\n"},
+     ["{dir}/nc.smt2"], 1,
+     error(r"nc.smt2:3:14: not of a chain of comparisons is not supported \(it is a "
+           r"disjunction\)"), "", None),
+    ("xor of two formulas", {"x.smt2": HEADER.encode() + b"(assert (xor (< x 1) (> y 2)))\n"},
+     ["{dir}/x.smt2"], 1,
+     error(r"x.smt2:3:10: xor of two formulas neither of which is constant is not supported "
+           r"\(it is a disjunction\)"), "", None),
+    ("an assumption that is a disjunction",
+     {"ca.smt2": HEADER.encode() + b"(check-sat-assuming ((or (< x 1) (> y 2))))\n"},
+     ["{dir}/ca.smt2"], 1,
+     error(r"ca.smt2:3:23: or is not supported here \(it is a disjunction\)"), "", None),
+    ("get-assignment after unsat", {"ga.smt2": b"(assert false)\n(check-sat)\n(get-assignment)\n"},
+     ["{dir}/ga.smt2"], 1,
+     "unsat\n" + error(r"ga.smt2:3:1: no assignment: the last check-sat did not answer sat, or "
+                       r"the assertions changed since"), "", None),
+    ("get-model with :produce-models false",
+     {"pm.smt2": b"(set-option :produce-models false)\n(check-sat)\n(get-model)\n"},
+     ["{dir}/pm.smt2"], 1, "sat\n" + error(r"pm.smt2:3:1: get-model needs :produce-models true"),
+     "", None),
     ("ite", {"i.smt2": HEADER.encode() + b"(assert (< (ite (< x 0) x y) 1))\n"},
      ["{dir}/i.smt2"], 1,
      error(r"i.smt2:3:13: ite is not supported \(only conjunctions of linear atoms\)"), "", None),
@@ -108,8 +146,8 @@ CASES = [
     ("a function with arguments", {"f.smt2": b"(declare-fun f (Real) Real)\n"},
      ["{dir}/f.smt2"], 1, error(r"f.smt2:1:16: functions with arguments are not supported"), "",
      None),
-    ("an unsupported command", {"c.smt2": b"(check-sat-assuming (a))\n"}, ["{dir}/c.smt2"], 1,
-     error(r"c.smt2:1:2: the command check-sat-assuming is not supported"), "", None),
+    ("an unsupported command", {"c.smt2": b"(get-proof)\n"}, ["{dir}/c.smt2"], 1,
+     error(r"c.smt2:1:2: the command get-proof is not supported"), "", None),
     ("a quote in the reason is doubled", {"qq.smt2": b'(assert (< |a"b| 1))\n'},
      ["{dir}/qq.smt2"], 1, error(r'qq.smt2:1:12: unknown symbol a""b'), "", None),
     # Limits that are not faults: nesting and numbers of any size.
@@ -118,6 +156,8 @@ CASES = [
     (f"a conjunction nested {NESTING} deep", {"and.smt2": (HEADER + DEEP_AND +
                                                            "(check-sat)\n").encode()},
      ["{dir}/and.smt2"], 0, "sat\n", "", None),
+    (f"not nested {NESTING} deep", {"not.smt2": (HEADER + DEEP_NOT + "(check-sat)\n").encode()},
+     ["{dir}/not.smt2"], 0, "sat\n", "", None),
     (f"lists nested {NESTING} deep, never closed", {"open.smt2": b"(" * NESTING},
      ["{dir}/open.smt2"], 1,
      error(rf"open.smt2:1:{NESTING + 1}: the input ends inside the command that opens at 1:1"),

@@ -6,7 +6,9 @@ drawn at random from a fixed seed that use every construct of the fragment: push
 depth, =, <, <=, >, >= (chained too), not, and, let, define-fun, named assertions,
 decimals, (/ 1 3), (- x), products with the constant on either side, scaled copies of one
 term (which share a slack), single-variable bounds, constant atoms, true and false,
-check-sat with nothing asserted and declarations after a check-sat. Every check-sat of
+formulas whose negation normal form is a conjunction (not over not, or, =>, xor and = of
+formulas, with constants that fold), check-sat-assuming, check-sat with nothing asserted and
+declarations after a check-sat. Every check-sat and check-sat-assuming of
 every script must get the same answer from lrabench-solve --certify (whose certificates are
 all checked), from lrabench-solve --engine exact, from z3 and from cvc5. Then every model
 of lrabench-solve (get-model after each sat) goes back to z3: asserted at its check-sat,
@@ -123,6 +125,36 @@ class Script:
             parts.append(self.constant())
         return parts[0] if len(parts) == 1 else "(+ " + " ".join(parts) + ")"
 
+    def inequality(self):
+        """One inequality, or its negation: a formula whose negation is one atom."""
+        text = f"({self.rng.choice(['<=', '<', '>=', '>'])} {self.term()} {self.term()})"
+        return f"(not {text})" if self.rng.random() < 0.3 else text
+
+    def normal_form(self):
+        """A formula whose negation normal form is a conjunction, written with not over not,
+        or, =>, xor and = of formulas, and constants that fold."""
+        r = self.rng
+        kind = r.randrange(10)
+        if kind == 0:
+            return f"(not (not {self.atom()}))"
+        if kind == 1:
+            return f"(not (or {self.inequality()} {self.inequality()}))"
+        if kind == 2:
+            return f"(=> {r.choice(['true', '(< 0 1)'])} {self.atom()})"
+        if kind == 3:
+            return f"(=> {r.choice(['false', '(> 0 1)'])} (or {self.atom()} {self.atom()}))"
+        if kind == 4:
+            return f"(not (=> {self.atom()} {self.inequality()}))"
+        if kind == 5:
+            return f"(xor {r.choice(['false', 'true'])} {self.inequality()})"
+        if kind == 6:
+            return f"(= {self.inequality()} {r.choice(['false', 'true'])})"
+        if kind == 7:
+            return f"(or false {self.atom()} (and {self.atom()} false))"
+        if kind == 8:
+            return f"(not (and true {self.inequality()}))"
+        return f"(not (xor {self.inequality()} (not true)))"
+
     def atom(self):
         r = self.rng
         kind = r.randrange(12)
@@ -144,6 +176,8 @@ class Script:
             return f"(let ((p ({op} {self.term()} {self.term()}))) (and p true))"
         if kind == 6 and r.random() < 0.1:
             return r.choice(["false", "(not true)", "(> 0 1)"])
+        if kind == 7:
+            return self.normal_form()
         return f"({op} {self.term()} {self.term()})"
 
     def step(self):
@@ -168,8 +202,11 @@ class Script:
                 self.lines.append(f"(pop {levels})")
                 for _ in range(levels):
                     self.vars, self.defs = self.scopes.pop()
-        elif roll < 0.85:
+        elif roll < 0.80:
             self.lines.append("(check-sat)")
+        elif roll < 0.85:
+            assumptions = [self.inequality() for _ in range(self.rng.randrange(1, 4))]
+            self.lines.append(f"(check-sat-assuming ({' '.join(assumptions)}))")
         elif roll < 0.93:
             self.declare()
         else:
@@ -192,6 +229,20 @@ def answers(text):
     return [w for w in text.split() if w in ("sat", "unsat", "unknown")]
 
 
+ASSUMING = "(check-sat-assuming ("
+
+
+def is_check(line):
+    return line.strip() == "(check-sat)" or line.startswith(ASSUMING)
+
+
+def assumed(line):
+    """The assertions that a check's line adds for its check: none for check-sat."""
+    if not line.startswith(ASSUMING):
+        return []
+    return [f"(assert (and {line[len(ASSUMING):-2]}))"]
+
+
 MODEL_LINE = re.compile(r"^  \(define-fun (\S+) \(\) Real (.*)\)$", re.M)
 
 
@@ -203,7 +254,7 @@ def check_models(solve, path, expected, scratch):
     with_models, k = [], 0
     for line in lines:
         with_models.append(line)
-        if line.strip() == "(check-sat)":
+        if is_check(line):
             if k < len(expected) and expected[k] == "sat":
                 with_models.append("(get-model)")
             k += 1
@@ -218,10 +269,11 @@ def check_models(solve, path, expected, scratch):
     checking, k, m, want = [], 0, 0, []
     for line in lines:
         checking.append(line)
-        if line.strip() == "(check-sat)":
+        if is_check(line):
             want.append(expected[k] if k < len(expected) else "?")
             if k < len(expected) and expected[k] == "sat" and m < len(models):
                 checking.append("(push 1)")
+                checking += assumed(line)
                 checking += [f"(assert (= {name} {value}))" for name, value in models[m]]
                 checking += ["(check-sat)", "(pop 1)"]
                 want.append("sat")
@@ -238,6 +290,24 @@ def check_models(solve, path, expected, scratch):
     return [], m
 
 
+def core_names(line):
+    """The names in a core: its elements that are symbols. A check-sat-assuming's core lists
+    the assumptions it uses too, as lists, which the check keeps all of."""
+    names, depth, word = set(), 0, ""
+    for ch in line.strip()[1:-1] + " ":
+        if ch == "(":
+            depth += 1
+        elif ch == ")":
+            depth -= 1
+        elif ch == " " and depth == 0:
+            if word:
+                names.add(word)
+            word = ""
+        elif depth == 0:
+            word += ch
+    return names
+
+
 NAMED = re.compile(r"^\(assert \(! .* :named (\S+)\)\)$")
 
 
@@ -249,7 +319,7 @@ def check_cores(solve, path, expected, scratch):
     asking, k = [], 0
     for line in lines:
         asking.append(line)
-        if line.strip() == "(check-sat)":
+        if is_check(line):
             if k < len(expected) and expected[k] == "unsat":
                 asking.append("(get-unsat-core)")
             k += 1
@@ -261,11 +331,11 @@ def check_cores(solve, path, expected, scratch):
         return [f"FAILURE {shown}: lrabench-solve with get-unsat-core exited with {status}: "
                 f"{(out + err).strip()[:300]}"], 0
     out_lines = out.splitlines()
-    cores = [set(out_lines[i + 1].strip("()").split()) for i, line in enumerate(out_lines)
+    cores = [core_names(out_lines[i + 1]) for i, line in enumerate(out_lines)
              if line == "unsat" and i + 1 < len(out_lines)]
     failures, k, c = [], 0, 0
     for end, line in enumerate(lines):
-        if line.strip() != "(check-sat)":
+        if not is_check(line):
             continue
         if k < len(expected) and expected[k] == "unsat":
             if c >= len(cores):
@@ -274,7 +344,8 @@ def check_cores(solve, path, expected, scratch):
             c += 1
             kept = [l for l in lines[:end] if not (NAMED.match(l) and NAMED.match(l).group(1)
                                                    not in core)]
-            kept = [l for l in kept if l.strip() != "(check-sat)"] + ["(check-sat)"]
+            kept = [l for l in kept if not is_check(l) and not l.startswith("(get-")]
+            kept += assumed(line) + ["(check-sat)"]
             check_path = os.path.join(scratch, f"core-{c}-" + shown)
             with open(check_path, "w") as f:
                 f.write("\n".join(kept) + "\n")
