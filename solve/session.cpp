@@ -23,6 +23,12 @@ bool tighter(const ExactBound& b, const ExactBound& current, bool upper) {
     return upper ? b.value < current.value : current.value < b.value;
 }
 
+// Lower <= value <= upper in the order of epsilon numbers, where the bounds are present.
+bool withinBounds(const EpsValue<Rational>& value, const ExactBound& lower,
+                  const ExactBound& upper) {
+    return (lower.infinite || lower.value <= value) && (upper.infinite || value <= upper.value);
+}
+
 // k * b for k > 0: the same bound in units k times smaller.
 ExactBound scaledBound(const ExactBound& b, const Rational& k) {
     if (b.infinite)
@@ -414,12 +420,39 @@ bool Session::engineCheck() {
     }
 }
 
+// The values that model() reads, the exact engine's for the variables it has and 0 for the
+// newer ones, tested against every bound of every variable and slack: one pass over the
+// terms' coefficients.
+bool Session::holdsAtEngineValues() const {
+    std::vector<EpsValue<Rational>> values(vars.size());
+    for (std::uint32_t x = 0; x < builtVars; ++x)
+        values[x] = solver->exactSimplex.currentValue(x);
+    for (std::uint32_t x = 0; x < vars.size(); ++x)
+        if (!withinBounds(values[x], vars[x].lower.bound, vars[x].upper.bound))
+            return false;
+    EpsValue<Rational> sum;
+    for (std::uint32_t k = 0; k < slacks.size(); ++k) {
+        sum = EpsValue<Rational>();
+        for (const auto& [x, c] : slackRows[k].coeffs)
+            sum += c * values[x];
+        if (!withinBounds(sum / slackScales[k], slacks[k].lower.bound, slacks[k].upper.bound))
+            return false;
+    }
+    return true;
+}
+
+// Engines that lack some variables or slacks are rebuilt only when the values they hold do
+// not already meet every bound: a script that adds a term its last model meets is answered
+// at the cost of evaluating the terms.
 bool Session::check() {
     checkedConstraints = static_cast<std::uint32_t>(constraints.size());
     if (conflict) {
         lastFarkas = *conflict;
         return false;
     }
+    const bool stale = solver && (builtVars != vars.size() || builtSlacks != slacks.size());
+    if (stale && holdsAtEngineValues())
+        return true;
     return engineCheck();
 }
 

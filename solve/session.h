@@ -21,7 +21,8 @@
 // again whenever variables or slacks were added since. A rebuild carries the basis of the
 // engine that searches (the float engine, or the exact engine alone) over to the new one,
 // the new slacks basic and the new variables nonbasic, so the search goes on from where it
-// stood; the counters carry over too.
+// stood; the counters carry over too. A rebuild waits until a check needs it: while the
+// exact engine's values, with 0 for the newer variables, meet every bound, they answer.
 #pragma once
 
 #include <cstdint>
@@ -165,6 +166,8 @@ class Session {
     std::vector<BasisStatus> carriedBasis() const;
     void sync();
     bool engineCheck();
+    // Whether the values model() would read meet every bound asserted now.
+    bool holdsAtEngineValues() const;
     bool repairNonbasic();
     FarkasCertificate farkasOf(const std::vector<BoundUse>& uses) const;
 };

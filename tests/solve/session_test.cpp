@@ -3,6 +3,8 @@
 // the certificate of each answer, checked by the independent checker.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "solve/session.h"
 
 namespace {
@@ -206,6 +208,34 @@ TEST(SessionRows, RebuildsCarryTheBasisAcrossPopsAndNewVariables) {
         EXPECT_EQ(t.s.unsatCore(),
                   (std::vector<std::string>{"x + y >= 2", "z >= 0", "x + z <= 1", "y + z <= 0"}));
         EXPECT_EQ(t.s.slackCount(), 5u);
+    }
+}
+
+// A new term that the last model already meets is answered without the engines: no pivot,
+// no rebuild (the statistics do not move), the model certified; one that it does not meet
+// rebuilds them.
+TEST(SessionRows, NewTermsMetByTheLastModelNeedNoRebuild) {
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        Script t(setting);
+        const std::uint32_t x = t.s.addVariable("x"), y = t.s.addVariable("y");
+        t.assertNamed("x >= 0", term({{x, 1}}), Relation::Ge);
+        t.assertNamed("y >= 0", term({{y, 1}}), Relation::Ge);
+        t.assertNamed("x + y <= 4", term({{x, 1}, {y, 1}}, -4), Relation::Le);
+        ASSERT_TRUE(t.check());
+        std::ostringstream before, after;
+        t.s.printStats(before);
+        const std::uint32_t z = t.s.addVariable("z");
+        t.assertNamed("x + 2y <= 100", term({{x, 1}, {y, 2}}, -100), Relation::Le);
+        t.assertNamed("y - z <= 5", term({{y, 1}, {z, -1}}, -5), Relation::Le);
+        EXPECT_TRUE(t.check());
+        t.s.printStats(after);
+        EXPECT_EQ(after.str(), before.str());
+        t.assertNamed("x + 2y >= 50", term({{x, 1}, {y, 2}}, -50), Relation::Ge);
+        EXPECT_FALSE(t.check()); // x + 2y = (x + y) + y <= 8
+        EXPECT_EQ(t.s.unsatCore(),
+                  (std::vector<std::string>{"x >= 0", "x + y <= 4", "x + 2y >= 50"}));
+        EXPECT_EQ(t.s.slackCount(), 3u);
     }
 }
 
