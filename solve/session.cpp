@@ -421,20 +421,25 @@ bool Session::engineCheck() {
 }
 
 // The values that model() reads, the exact engine's for the variables it has and 0 for the
-// newer ones, tested against every bound of every variable and slack: one pass over the
-// terms' coefficients.
+// newer ones, tested against every bound of every variable and slack: the slacks the engines
+// hold by the engine's own value of them, only the newer ones by evaluating their terms.
 bool Session::holdsAtEngineValues() const {
-    std::vector<EpsValue<Rational>> values(vars.size());
-    for (std::uint32_t x = 0; x < builtVars; ++x)
-        values[x] = solver->exactSimplex.currentValue(x);
+    const ExactSimplex& exact = solver->exactSimplex;
+    const EpsValue<Rational> zero;
     for (std::uint32_t x = 0; x < vars.size(); ++x)
-        if (!withinBounds(values[x], vars[x].lower.bound, vars[x].upper.bound))
+        if (!withinBounds(x < builtVars ? exact.currentValue(x) : zero, vars[x].lower.bound,
+                          vars[x].upper.bound))
+            return false;
+    for (std::uint32_t k = 0; k < builtSlacks; ++k)
+        if (!withinBounds(exact.currentValue(builtVars + k) / slackScales[k], slacks[k].lower.bound,
+                          slacks[k].upper.bound))
             return false;
     EpsValue<Rational> sum;
-    for (std::uint32_t k = 0; k < slacks.size(); ++k) {
+    for (std::uint32_t k = builtSlacks; k < slacks.size(); ++k) {
         sum = EpsValue<Rational>();
         for (const auto& [x, c] : slackRows[k].coeffs)
-            sum += c * values[x];
+            if (x < builtVars)
+                sum += c * exact.currentValue(x);
         if (!withinBounds(sum / slackScales[k], slacks[k].lower.bound, slacks[k].upper.bound))
             return false;
     }
