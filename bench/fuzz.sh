@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 target=${1:?usage: bench/fuzz.sh mps|smtlib [SECONDS]}
 seconds=${2:-60}
 case "$target" in
-mps) sources=(bench/fuzz_mps.cpp reader/decimal.cpp reader/mps_reader.cpp) ;;
+mps) sources=(bench/fuzz_mps.cpp reader/decimal.cpp reader/mps_model.cpp reader/mps_reader.cpp) ;;
 smtlib)
   # The whole front end: reader, mapping, both engines, certificates.
   mapfile -t sources < <(git ls-files 'numbers/*.cpp' 'problem/*.cpp' 'simplex/*.cpp' \

@@ -28,9 +28,9 @@ void checkModel(const MpsModel& m) {
     check(m.negativeUpperColumns <= m.columns.size());
     for (const MpsRow& r : m.rows) {
         for (std::size_t k = 0; k < r.terms.size(); ++k) {
-            check(r.terms[k].first < m.columns.size());
-            check(sgn(r.terms[k].second) != 0);
-            check(k == 0 || r.terms[k - 1].first < r.terms[k].first);
+            check(r.terms[k].column < m.columns.size());
+            check(sgn(m.value(r.terms[k])) != 0);
+            check(k == 0 || r.terms[k - 1].column < r.terms[k].column);
         }
         check(r.lower || r.upper); // an N row is never kept
     }

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <new>
 
+#include "hybrid/progress_meter.h"
 #include "limits/failure.h"
 
 int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action) {
@@ -51,5 +52,12 @@ int benchCommandMain(const CommandLine& line, int argc, const char* const* argv,
         return *status;
     const char* const five[5] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
                                  texts[3].c_str(), texts[4].c_str()};
-    return runBenchmark(line.program, five, action);
+    ProgressMeter* meter = showProgressOnTerminal(line.program);
+    if (meter == nullptr)
+        return runBenchmark(line.program, five, action);
+    std::uint64_t run = 0;
+    return runBenchmark(line.program, five, [&](const Problem& p) {
+        meter->startRun(++run);
+        action(p);
+    });
 }

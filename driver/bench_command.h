@@ -30,6 +30,7 @@ extern const char* const parameterHelp;
 std::optional<int> readBenchCommandLine(const CommandLine& line, int argc, const char* const* argv,
                                         std::vector<std::string>& texts);
 
-// readBenchCommandLine, then runBenchmark on the five.
+// readBenchCommandLine, then runBenchmark on the five, with a line of progress on standard
+// error while each check runs when that is a terminal (hybrid/progress_meter.h).
 int benchCommandMain(const CommandLine& line, int argc, const char* const* argv,
                      const RunAction& action);

@@ -1,6 +1,6 @@
 #include "driver/rule_options.h"
 
-#include <omp.h>
+#include "driver/team_size.h"
 
 #include <cstddef>
 #include <iterator>
@@ -42,7 +42,9 @@ Option ruleOption(PivotRule& rule, const char* engines, bool* reportRule, PivotR
 }
 
 Option threadsOption() {
-    return {"--threads", "N", "N threads in every parallel region, as OMP_NUM_THREADS=N",
+    return {"--threads", "N",
+            "N threads in every parallel region, as OMP_NUM_THREADS=N; without either, "
+            "a team sized by the problem and the cores idle at start",
             [](const std::string& text) {
                 // Decimal digits only: strtol's sign, blanks and trailing text are refused.
                 const bool digits = !text.empty() && text.size() <= 4 &&
@@ -51,7 +53,7 @@ Option threadsOption() {
                 if (n < 1 || n > maxThreads)
                     return "--threads must be a whole number from 1 to " +
                            std::to_string(maxThreads) + ", not '" + text + "'";
-                omp_set_num_threads(static_cast<int>(n));
+                setUserTeam(static_cast<unsigned>(n));
                 return std::string();
             }};
 }

@@ -2,7 +2,7 @@
 // -inspect, -certify, -solve), as entries of their option tables:
 //     --rule NAME     the rule of the engines (bland, greedy, steepest)
 //     --threads N     the team of every parallel region, as OMP_NUM_THREADS=N (lrabench-run,
-//                     lrabench-solve)
+//                     lrabench-solve); without either, driver/team_size.h sizes the team
 // A bad value refuses the command line with one line naming it, before anything is generated.
 #pragma once
 
@@ -15,5 +15,5 @@
 Option ruleOption(PivotRule& rule, const char* engines, bool* reportRule = nullptr,
                   PivotRule defaultRule = PivotRule::Bland);
 
-// --threads N: N from 1 to 4096, given to omp_set_num_threads as it is read.
+// --threads N: N from 1 to 4096, the team of every region from when it is read (setUserTeam).
 Option threadsOption();

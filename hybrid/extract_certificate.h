@@ -3,6 +3,7 @@
 // The checker (certify/checker.h) then judges them against the problem, not the tableau.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "certify/certificate.h"
@@ -45,23 +46,45 @@ FarkasCertificate extractFarkas(const ExactSimplex& engine, std::uint32_t firstS
 
 // For constraint k with expression value (R, E): when E <= 0 and (R, E) meets the bound in
 // the order of epsilon numbers, every e > 0 does. When E > 0 and R < c, exactly e <= (c - R) / E
-// does (e < for a strict constraint): halving e from 1 until it holds finds the largest power
-// of two, and halving never undoes an earlier constraint. Any other (R, E) breaks the
-// constraint for every e; e is left as it is, and the check of the model reports it.
+// does (e < for a strict constraint): the result is the largest power of two, no larger than
+// the e of the constraints before, that holds, and a smaller e never undoes an earlier
+// constraint. Any other (R, E) breaks the constraint for every e; e is left as it is, and the
+// check of the model reports it.
+//
+// The exponent is not found by halving from e, which costs one product of the numbers per
+// bit of (c - R) / E: with q = N / D in lowest terms, 2^-k > q for every k < bits(D) - bits(N)
+// - 1 (N 2^k < 2^(bits(N) + k) <= 2^(bits(D) - 2) < D), so the halving starts there and ends
+// within a few steps.
 template <class Bound, class Strict>
 Rational chooseEpsilon(const std::vector<EpsValue<Rational>>& lhs, std::uint32_t count, Bound bound,
                        Strict strict) {
     Rational e = 1;
-    Rational v;
+    mp_bitcnt_t exponent = 0; // e = 2^-exponent
+    Rational v, q;
     for (std::uint32_t k = 0; k < count; ++k) {
         const Rational& c = bound(k);
         if (sgn(lhs[k].eps) <= 0 || !(lhs[k].real < c))
             continue;
-        for (;;) {
+        const auto holds = [&] {
             v = lhs[k].real + lhs[k].eps * e;
-            if (strict(k) ? v < c : v <= c)
+            return strict(k) ? v < c : v <= c;
+        };
+        if (holds())
+            continue;
+        q = (c - lhs[k].real) / lhs[k].eps;
+        const std::size_t numBits = mpz_sizeinbase(q.get_num_mpz_t(), 2);
+        const std::size_t denBits = mpz_sizeinbase(q.get_den_mpz_t(), 2);
+        if (denBits > numBits + 1 && denBits - numBits - 1 > exponent + 1)
+            exponent = denBits - numBits - 1;
+        else
+            ++exponent;
+        for (;;) {
+            mpz_set_ui(e.get_num_mpz_t(), 1);
+            mpz_set_ui(e.get_den_mpz_t(), 1);
+            mpz_mul_2exp(e.get_den_mpz_t(), e.get_den_mpz_t(), exponent);
+            if (holds())
                 break;
-            e /= 2;
+            ++exponent;
         }
     }
     return e;

@@ -2,6 +2,8 @@
 
 #include <sys/time.h>
 
+#include "hybrid/check_progress.h"
+
 namespace {
 
 // The elapsed time between two readings, added as (timer + ds) + dus * 1e-6; the
@@ -18,11 +20,18 @@ timeval now() {
     return t;
 }
 
+void tell(const HybridSolver& solver, CheckPhase phase) {
+    if (CheckProgress* progress = checkProgress())
+        progress->phase(solver, phase);
+}
+
 } // namespace
 
 HybridSolver::HybridSolver(const std::vector<std::string>& names, std::uint32_t firstSlack,
                            CheckMode m)
-    : exactSimplex(names, firstSlack), floatSimplex(names), mode(m) {}
+    : exactSimplex(names, firstSlack), floatSimplex(names), mode(m) {
+    exactSimplex.listener = floatSimplex.listener = checkProgress();
+}
 
 void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
     exactSimplex.addRow(i, expr);
@@ -62,12 +71,14 @@ bool HybridSolver::check() {
     timeval t0, t1;
     std::uint32_t floatConflict = noVariable;
     if (mode == CheckMode::Hybrid) {
+        tell(*this, CheckPhase::FloatCheck);
         t0 = now();
         floatSimplex.check();
         t1 = now();
         addElapsed(checkTimeF, t0, t1);
         floatConflict = floatSimplex.ruleStats.conflict;
 
+        tell(*this, CheckPhase::Transfer);
         t0 = now();
         {
             std::vector<BasisStatus> basis = floatSimplex.getBasis();
@@ -76,11 +87,13 @@ bool HybridSolver::check() {
         t1 = now();
         addElapsed(transferTimeFtoQ, t0, t1);
     }
+    tell(*this, CheckPhase::ExactCheck);
     t0 = now();
     // Under a rule other than Bland's the exact engine tries the float conflict first.
     bool result = exactSimplex.check(floatConflict);
     t1 = now();
     addElapsed(checkTimeQ, t0, t1);
+    tell(*this, CheckPhase::Answered);
     return result;
 }
 

@@ -8,15 +8,18 @@
 
 namespace {
 
-// One entry of a dense exact tableau at its smallest: the mpq_t itself and the heap limbs of
-// its numerator and denominator, with the allocator's overhead (measured: 96 bytes). Entries
-// grow as pivots make their numbers longer, so this is a floor, not a forecast.
+// One entry of a dense exact row as built: the mpq_t and one limb each for its numerator and
+// denominator, each limb in a 32-byte heap chunk (measured: 96 bytes, zeros included).
 constexpr double exactEntryBytes = 96;
-constexpr double floatEntryBytes = 8;
-// Peak resident memory of whole solves, measured on the benchmark's ladder, reached up to 3.7
-// times this floor as the pivots lengthen the numbers; a problem that can make no pivot stays
-// at the floor.
-constexpr double peakGrowth = 4;
+// The float engine holds each entry twice: in its tableau by slot and in the row cache.
+constexpr double floatEntryBytes = 16;
+// Peak resident memory of whole solves, measured on the ladder 50 x 100 to 400 x 800 (one
+// block, ten, every constraint its own; Bland's rule and steepest; lrabench-certify), lay
+// within 5% of the tableaux as built plus the residue tableau: the pivots run on residues and
+// the rationals only lengthen in the rows read back. A quarter more covers those reads.
+constexpr double peakGrowth = 1.25;
+// The process before any tableau: code, libraries, the OpenMP runtime, buffers.
+constexpr double processBytes = 16.0 * 1024 * 1024;
 // The exact engine's residue tableau (simplex/residue_tableau.h) on top: one 4-byte word per
 // prime for each entry of the basic rows at the nonbasic columns.
 constexpr double residueWordBytes = 4;
@@ -36,6 +39,11 @@ double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints) {
     return n * n * (exactEntryBytes + floatEntryBytes) + 2 * n * m * exactEntryBytes;
 }
 
+double certifyCopyBytes(std::uint32_t numVars, std::uint64_t constraints) {
+    const double c = static_cast<double>(constraints);
+    return c * (numVars + c) * exactEntryBytes;
+}
+
 // The C basic rows hold V nonbasic entries each, modulo every prime. The Hadamard bound H is
 // the product of the C largest column norms of the rows as added: the slack columns have
 // norm 1, at most min(V, C) problem columns count, each of squared norm at most
@@ -52,16 +60,18 @@ double residueBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::in
 
 double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range) {
     const double floor = estimatedBytes(numVars, numConstraints);
-    return numVars > 0 && numConstraints > 0
-               ? peakGrowth * floor + residueBytes(numVars, numConstraints, range)
-               : floor;
+    return processBytes + (numVars > 0 && numConstraints > 0
+                               ? peakGrowth * floor + residueBytes(numVars, numConstraints, range)
+                               : floor);
 }
 
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
-                          std::uint32_t numConstraints, std::int32_t range) {
-    const double need = peakBytes(numVars, numConstraints, range);
+                          std::uint32_t numConstraints, std::int32_t range,
+                          std::uint64_t certifiedConstraints) {
+    const double copy = certifyCopyBytes(numVars, certifiedConstraints);
+    const double need = peakBytes(numVars, numConstraints, range) + copy;
     const MemoryLimit limit = memoryLimit();
-    if (limit.bytes <= 0 || need <= limit.bytes)
+    if (limit.reason.empty() || need <= limit.bytes)
         return "";
     const double gib = 1024.0 * 1024.0 * 1024.0;
     const double floor = estimatedBytes(numVars, numConstraints);
@@ -71,12 +81,16 @@ std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
     line << program << ": a problem of " << numVars << " variables and " << numConstraints
          << " constraints needs up to about " << need / gib << " GiB of memory, but only "
          << limit.bytes / gib << " GiB is free (limit: " << limit.reason << "); the estimate is ";
-    if (need > floor)
+    if (numVars > 0 && numConstraints > 0)
         line << peakGrowth << " times the " << floor / gib
-             << " GiB its tableaux take as built, as solving lengthens the numbers, and "
+             << " GiB its tableaux take as built, as the rows read back lengthen, and "
              << residues / gib << " GiB of residues for the exact pivots";
     else
-        line << "what its tableaux take as built, since without variables or constraints "
+        line << "the " << floor / gib
+             << " GiB its tableaux take as built, since without variables or constraints "
                 "nothing pivots";
+    if (copy > 0)
+        line << ", with " << copy / gib << " GiB for the certificates' copy of "
+             << certifiedConstraints << " constraints";
     return line.str();
 }

@@ -6,8 +6,7 @@
 #include <string>
 
 // Bytes that one problem and the solver over it hold as built, before any pivot: the dense
-// tableaux of both engines, the multiplier rows and the constraints. A floor: pivots lengthen
-// the exact numbers.
+// tableaux of both engines, the multiplier rows and the constraints.
 double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints);
 
 // Bytes of the exact engine's residue tableau at its largest: every basic row's entries at
@@ -16,14 +15,21 @@ double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints);
 // (and the logarithm of numConstraints * range^2); 0 when no pivot can happen.
 double residueBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
 
-// The estimate of a run's peak: four times the floor, which covers the growth of the rationals
-// measured on the benchmark's ladder (up to 3.7 times), plus the residue tableau; or the
-// floor itself when no pivot can happen (no variables or no constraints). A run is refused
-// when it exceeds memoryLimit().
+// Bytes of the dense copy that checking a certificate of lrabench-solve builds: constraints
+// rows of numVars + constraints rationals (certify/checker.h reads a Problem).
+double certifyCopyBytes(std::uint32_t numVars, std::uint64_t constraints);
+
+// The estimate of a run's peak: the process itself, then 1.25 times the tableaux as built
+// (the rows read back lengthen; measured peaks stayed within 5% of them) and the residue
+// tableau; or the tableaux alone when no pivot can happen (no variables or no constraints).
+// A run is refused when it exceeds memoryLimit().
 double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
 
 // The line that refuses a problem of numVars variables and numConstraints constraints (each
-// with its slack) and coefficients below range in size whose peakBytes exceeds memoryLimit(),
-// prefixed by program; empty when the problem fits or no limit could be read.
+// with its slack) and coefficients below range in size whose peakBytes, with the copy of
+// certifiedConstraints constraints when its answers are certified, exceeds memoryLimit(),
+// prefixed by program; empty when the problem fits or no limit could be read. A limit that
+// leaves nothing free refuses every problem.
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
-                          std::uint32_t numConstraints, std::int32_t range);
+                          std::uint32_t numConstraints, std::int32_t range,
+                          std::uint64_t certifiedConstraints = 0);

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -89,6 +91,18 @@ void cgroupLimits(MemoryLimit& smallest, const std::string& mount, std::string p
 
 } // namespace
 
+// Every further thread needs its stack, or the team cannot start. glibc then reserves a malloc
+// arena for each thread as long as the address space has 64 MiB for one, and falls back to a
+// shared arena when it has not; whatever the arenas reserve is lost to the main thread's
+// tableaux, so the free figure is what is left after as many arenas as fit.
+double addressSpaceFree(double room, int threads, double stackBytes) {
+    const double further = threads > 1 ? threads - 1 : 0;
+    room -= further * stackBytes;
+    if (room <= 0)
+        return 0;
+    return room - std::min(further, std::floor(room / arenaBytes)) * arenaBytes;
+}
+
 MemoryLimit memoryLimit() {
     MemoryLimit smallest;
     double available = field("/proc/meminfo", "MemAvailable");
@@ -107,15 +121,22 @@ MemoryLimit memoryLimit() {
 
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const double used = field("/proc/self/status", "VmSize") * kib;
+        const int threads = omp_get_max_threads();
         rlimit stack{};
-        double stackBytes = getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
-                                ? static_cast<double>(stack.rlim_cur)
-                                : unlimitedStackBytes;
-        double threads = omp_get_max_threads();
-        double used = field("/proc/self/status", "VmSize") * kib;
+        const double stackBytes =
+            getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+                ? static_cast<double>(stack.rlim_cur)
+                : unlimitedStackBytes;
+        std::string reason = "ulimit -v (RLIMIT_AS)";
+        if (threads == 2)
+            reason += ", less the stack and malloc arena of 1 further thread";
+        else if (threads > 2)
+            reason += ", less the stacks and malloc arenas of " + std::to_string(threads - 1) +
+                      " further threads";
         take(smallest,
-             static_cast<double>(limit.rlim_cur) - used - (threads - 1) * (stackBytes + arenaBytes),
-             "ulimit -v (RLIMIT_AS)");
+             addressSpaceFree(static_cast<double>(limit.rlim_cur) - used, threads, stackBytes),
+             reason);
     }
     if (getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         double used = field("/proc/self/status", "VmData") * kib;

@@ -83,3 +83,39 @@ DecimalStatus parseDecimal(std::string_view text, Rational& value) {
     value = negative ? Rational(-q) : q;
     return DecimalStatus::Ok;
 }
+
+bool parseShortDecimal(std::string_view text, std::int64_t& numerator, std::uint32_t& denominator) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const bool negative = n > 0 && text[0] == '-';
+    if (n > 0 && (text[0] == '+' || text[0] == '-'))
+        ++i;
+    std::int64_t num = 0;
+    std::uint32_t den = 1;
+    int digits = 0, fraction = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        if (text[i] == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!isDigit(text[i]) || ++digits > 18 || (point && ++fraction > 9))
+            return false;
+        num = num * 10 + (text[i] - '0');
+        if (point)
+            den *= 10;
+    }
+    if (digits == 0)
+        return false;
+    // den is a power of ten: only the factors 2 and 5 can be common.
+    for (const std::uint32_t p : {2u, 5u})
+        while (den % p == 0 && num % p == 0) {
+            num /= p;
+            den /= p;
+        }
+    if (num == 0)
+        den = 1;
+    numerator = negative ? -num : num;
+    denominator = den;
+    return true;
+}

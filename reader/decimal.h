@@ -6,6 +6,7 @@
 // longer than itself, and a file's numbers would no longer fit in memory linear in the file.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "numbers/rational.h"
@@ -20,3 +21,8 @@ enum class DecimalStatus {
 
 // Reads all of text into value (left unchanged unless the answer is Ok).
 DecimalStatus parseDecimal(std::string_view text, Rational& value);
+
+// The plain decimals among those: an optional sign and at most 18 digits, at most 9 of them
+// after the point, no exponent; read without GMP into numerator / denominator in lowest terms.
+// False, leaving both unchanged, for any other text (which parseDecimal may still read).
+bool parseShortDecimal(std::string_view text, std::int64_t& numerator, std::uint32_t& denominator);

@@ -1,14 +1,15 @@
 // The MPS reader: one pass over the lines, one section at a time. Every data line becomes the
 // six fields of the fixed form (type, then name, name, number, name, number), cut out by
 // column in fixed form and dealt out by count in free form, so that the sections read both
-// forms alike. Rows and columns are found by name through hash maps; a column's entries go
-// straight to the rows, which therefore stay ascending by column. A row's bounds are settled
-// at ENDATA, when its type, right-hand side and range are all known.
+// forms alike. Rows and columns are found by name through hash maps, looked up by the field's
+// text without a copy; a column's entries go straight to the rows, which therefore stay
+// ascending by column, a short decimal as its numerator and denominator without GMP. A row's
+// bounds are settled at ENDATA, when its type, right-hand side and range are all known.
 #include "reader/mps_reader.h"
 
 #include <array>
 #include <limits>
-#include <streambuf>
+#include <sstream>
 #include <string_view>
 #include <unordered_map>
 
@@ -31,6 +32,13 @@ enum class Section { None, Name, Rows, Columns, Rhs, Ranges, Bounds, ObjSense, O
 // Where a row name leads: a constraint row of the model, or an N row.
 constexpr std::int64_t nRow = -1;
 
+// Names to indices, found by a string_view.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T> using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string quoted(std::string_view s) {
@@ -40,20 +48,32 @@ std::string quoted(std::string_view s) {
     return q;
 }
 
-// The name of a bound type as written, if it is one.
+// The bound types, in the order of their names.
 enum class BoundType { UP, LO, FX, FR, MI, PL, BV, LI, UI };
+const char* const boundNames[] = {"UP", "LO", "FX", "FR", "MI", "PL", "BV", "LI", "UI"};
 
+// The bound type of a name as written, if it is one.
 bool boundType(std::string_view s, BoundType& type) {
-    static const std::pair<const char*, BoundType> table[] = {
-        {"UP", BoundType::UP}, {"LO", BoundType::LO}, {"FX", BoundType::FX},
-        {"FR", BoundType::FR}, {"MI", BoundType::MI}, {"PL", BoundType::PL},
-        {"BV", BoundType::BV}, {"LI", BoundType::LI}, {"UI", BoundType::UI}};
-    for (const auto& [name, t] : table)
-        if (s == name) {
-            type = t;
+    for (std::size_t k = 0; k < std::size(boundNames); ++k)
+        if (s == boundNames[k]) {
+            type = static_cast<BoundType>(k);
             return true;
         }
     return false;
+}
+
+// The BOUNDS line that set one side of a column (line 0: none did) and its type.
+struct SetBy {
+    std::uint64_t line = 0;
+    BoundType type = BoundType::UP;
+};
+
+// The sides of a column that a bound type sets.
+bool setsLower(BoundType t) {
+    return t != BoundType::UP && t != BoundType::UI && t != BoundType::PL;
+}
+bool setsUpper(BoundType t) {
+    return t != BoundType::LO && t != BoundType::LI && t != BoundType::MI;
 }
 
 bool takesValue(BoundType t) {
@@ -76,8 +96,13 @@ int infinity(std::string_view s) {
 
 class Reader {
   public:
-    Reader(std::istream& in, const std::string& fileName, MpsForm form)
-        : in_(in), file_(fileName), fixed_(form == MpsForm::Fixed) {}
+    Reader(std::istream& in, const std::string& fileName, MpsForm form, const MpsSizeHook& onSizes)
+        : in_(in), file_(fileName), fixed_(form == MpsForm::Fixed), onSizes_(onSizes) {}
+
+    // After a ReadError: the line reading had reached, and whether the fault was the layout
+    // of fixed form itself (text outside its fields, a tab).
+    std::uint64_t lineReached() const { return lineNo_; }
+    bool layoutFault() const { return layoutFault_; }
 
     MpsModel read() {
         bool sawAnything = false;
@@ -112,6 +137,10 @@ class Reader {
     [[noreturn]] void fail(const Field& f, std::string message) const {
         fail(lineNo_, f.column, std::move(message));
     }
+    [[noreturn]] void failLayout(std::uint64_t column, std::string message) const {
+        layoutFault_ = true;
+        fail(lineNo_, column, std::move(message));
+    }
 
     // Reads the next line into line_ (its end of line and a CR before it dropped) and checks
     // its bytes; false at the end of the input.
@@ -131,7 +160,7 @@ class Reader {
                      std::string("byte 0x") + hex[c >> 4] + hex[c & 15] + " is not text");
             }
             if (c == '\t' && fixed_)
-                fail(lineNo_, i + 1, "a tab in fixed-form MPS, whose fields go by column");
+                failLayout(i + 1, "a tab in fixed-form MPS, whose fields go by column");
         }
         return true;
     }
@@ -161,6 +190,8 @@ class Reader {
         if (word == "ENDATA") {
             if (w.size() > 1)
                 fail(w[1], "unexpected text after ENDATA");
+            endSection();
+            checkComplete(w[0]);
             return true;
         }
         const Section next = sectionOf(w[0]);
@@ -169,8 +200,10 @@ class Reader {
             return false;
         }
         checkOrder(next, w[0]);
-        endColumnRun();
+        endSection();
         section_ = next;
+        if (next == Section::Rows)
+            rowsLine_ = lineNo_;
         // OBJSENSE may name the sense on its own line; no other section takes text there.
         const std::size_t allowed = next == Section::ObjSense || next == Section::ObjName ? 2 : 1;
         if (w.size() > allowed)
@@ -229,6 +262,7 @@ class Reader {
             if (!seenRows_)
                 fail(header, "COLUMNS before ROWS");
             once(seenColumns_);
+            checkObjective();
             break;
         case Section::Rhs:
         case Section::Ranges:
@@ -241,6 +275,25 @@ class Reader {
             break;
         default:
             break;
+        }
+    }
+
+    // ROWS must have named the objective row by the time it ends.
+    void checkObjective() const {
+        if (!objective_)
+            fail(rowsLine_, 1,
+                 "ROWS holds no N row: an MPS model has its objective row, even when unused");
+    }
+
+    // ENDATA: the sections a model needs were all there.
+    void checkComplete(const Field& endata) const {
+        if (!seenRows_)
+            fail(endata, "ENDATA before ROWS: an MPS model needs a ROWS section, with its "
+                         "objective (N) row, and a COLUMNS section");
+        if (!seenColumns_) {
+            checkObjective();
+            fail(endata, "ENDATA before COLUMNS: an MPS model needs a COLUMNS section, if "
+                         "only its header");
         }
     }
 
@@ -284,9 +337,8 @@ class Reader {
             while (field < 6 && column > end[field])
                 ++field;
             if (line_[i] != ' ' && (field == 6 || column < start[field]))
-                fail(lineNo_, column,
-                     "text outside the fields of fixed-form MPS (columns 2-3, 5-12, 15-22, "
-                     "25-36, 40-47, 50-61)");
+                failLayout(column, "text outside the fields of fixed-form MPS (columns 2-3, "
+                                   "5-12, 15-22, 25-36, 40-47, 50-61)");
         }
         for (std::size_t k = 0; k < 6; ++k) {
             std::size_t a = start[k] - 1;
@@ -395,7 +447,9 @@ class Reader {
         mustBeEmpty(f, 2, "a ROWS line is a type and a name");
         const std::string name(f[1].text);
         std::int64_t index = nRow;
-        if (type != "N") {
+        if (type == "N") {
+            objective_ = true;
+        } else {
             index = static_cast<std::int64_t>(model_.rows.size());
             if (model_.rows.size() >= std::numeric_limits<std::uint32_t>::max())
                 fail(f[1], "too many rows");
@@ -410,14 +464,14 @@ class Reader {
     }
 
     std::int64_t findRow(const Field& f) const {
-        const auto it = rows_.find(std::string(f.text));
+        const auto it = rows_.find(f.text);
         if (it == rows_.end())
             fail(f, "row " + quoted(f.text) + " is not in ROWS");
         return it->second;
     }
 
     std::uint32_t findColumn(const Field& f) const {
-        const auto it = columns_.find(std::string(f.text));
+        const auto it = columns_.find(f.text);
         if (it == columns_.end())
             fail(f, "column " + quoted(f.text) + " is not in COLUMNS");
         return it->second;
@@ -470,6 +524,7 @@ class Reader {
             column.lower = Rational(0);
             column.integer = integerRun_;
             model_.columns.push_back(std::move(column));
+            grew();
         }
         if (f[2].empty())
             fail(f[2], "missing row name");
@@ -483,18 +538,53 @@ class Reader {
 
     void coefficient(const Field& rowField, const Field& valueField) {
         const std::int64_t r = findRow(rowField);
-        const Rational value = number(valueField, "value");
+        MpsTerm term{current_};
+        Rational value;
+        const bool isShort = parseShortDecimal(valueField.text, term.numerator, term.denominator);
+        if (!isShort)
+            value = number(valueField, "value");
         if (r == nRow)
             return;
         if (lastColumn_[r] == current_)
             fail(rowField, "row " + quoted(rowField.text) + " given twice in column " +
                                quoted(model_.columns[current_].name));
         lastColumn_[r] = current_;
-        if (sgn(value) != 0)
-            model_.rows[r].terms.emplace_back(current_, value);
+        if (isShort ? term.numerator == 0 : sgn(value) == 0)
+            return;
+        MpsRow& row = model_.rows[r];
+        if (isShort)
+            row.terms.push_back(term);
+        else
+            model_.addTerm(row, current_, value);
+        ++entries_;
+        if (row.terms.size() == 2) {
+            ++sharedRows_;
+            grew();
+        }
     }
 
-    void endColumnRun() { inColumn_ = false; }
+    // The sizes to the hook when a count has grown by an eighth (from 64 on).
+    void grew() {
+        if (model_.columns.size() >= nextColumns_ || sharedRows_ >= nextSharedRows_)
+            reportSizes();
+    }
+
+    void reportSizes() {
+        if (!onSizes_)
+            return;
+        const auto columns = static_cast<std::uint32_t>(model_.columns.size());
+        nextColumns_ = std::max<std::uint64_t>(64, columns + columns / 8);
+        nextSharedRows_ = std::max<std::uint64_t>(64, sharedRows_ + sharedRows_ / 8);
+        onSizes_({lineNo_, static_cast<std::uint32_t>(model_.rows.size()), columns, sharedRows_,
+                  entries_});
+    }
+
+    // Leaving a section: the column run ends, and COLUMNS gives its final sizes.
+    void endSection() {
+        inColumn_ = false;
+        if (section_ == Section::Columns)
+            reportSizes();
+    }
 
     // The set name of an RHS, RANGES or BOUNDS line: the first one named is the section's
     // set, an absent one stands for it, and any other is refused.
@@ -561,11 +651,26 @@ class Reader {
             fail(f[2], "missing column name");
         mustBeEmpty(f, 4, "a BOUNDS line is a type, a set, a column and a value");
         const std::uint32_t j = findColumn(f[2]);
-        if (lowerGiven_.empty()) {
-            lowerGiven_.assign(model_.columns.size(), false);
+        const std::optional<Rational> value = boundValue(f, type);
+        if (lowerBy_.empty()) {
+            lowerBy_.resize(model_.columns.size());
+            upperBy_.resize(model_.columns.size());
             lowerDropped_.assign(model_.columns.size(), false);
         }
-        setBound(j, type, boundValue(f, type));
+        if (setsLower(type))
+            claim(lowerBy_[j], type, "lower", f[2]);
+        if (setsUpper(type))
+            claim(upperBy_[j], type, "upper", f[2]);
+        setBound(j, type, value);
+    }
+
+    // A side of a column is set at most once in BOUNDS.
+    void claim(SetBy& side, BoundType type, const char* which, const Field& column) {
+        if (side.line != 0)
+            fail(column, "a second " + std::string(which) + " bound for column " +
+                             quoted(column.text) + ": " + boundNames[int(type)] + " here, " +
+                             boundNames[int(side.type)] + " on line " + std::to_string(side.line));
+        side = {lineNo_, type};
     }
 
     // The value of a bound line of the given type: absent for an infinite UP or LO and for a
@@ -580,10 +685,14 @@ class Reader {
         if (f[3].empty())
             fail(f[3], "missing value of the " + std::string(f[0].text) + " bound");
         const int inf = infinity(f[3].text);
+        static const char* const infinite =
+            "only LO -inf and UP +inf are infinite bounds; FR makes a column free, MI "
+            "drops its lower bound, PL its upper bound";
         if (inf != 0 && type != BoundType::UP && type != BoundType::LO)
-            fail(f[3], "an infinite " + std::string(f[0].text) + " bound");
+            fail(f[3], "an infinite " + std::string(f[0].text) + " bound: " + infinite);
         if ((type == BoundType::UP && inf < 0) || (type == BoundType::LO && inf > 0))
-            fail(f[3], "a " + std::string(f[0].text) + " bound of " + quoted(f[3].text));
+            fail(f[3], "a " + std::string(f[0].text) + " bound of " + quoted(f[3].text) +
+                           " leaves the column no value: " + infinite);
         if (inf != 0)
             return std::nullopt;
         return number(f[3], "value");
@@ -591,7 +700,6 @@ class Reader {
 
     void setLower(std::uint32_t j, std::optional<Rational> v) {
         model_.columns[j].lower = std::move(v);
-        lowerGiven_[j] = true;
         lowerDropped_[j] = false;
     }
 
@@ -604,7 +712,7 @@ class Reader {
         case BoundType::UP:
             // A negative upper bound on a column whose lower bound is still the default 0
             // drops that 0.
-            if (value && sgn(*value) < 0 && !lowerGiven_[j]) {
+            if (value && sgn(*value) < 0 && lowerBy_[j].line == 0) {
                 column.lower.reset();
                 lowerDropped_[j] = true;
             }
@@ -687,6 +795,8 @@ class Reader {
     std::istream& in_;
     const std::string& file_;
     const bool fixed_;
+    const MpsSizeHook& onSizes_;
+    mutable bool layoutFault_ = false;
     std::string line_;
     std::uint64_t lineNo_ = 0;
     bool endedWithNewline_ = false; // the last line read ended with a line end
@@ -695,57 +805,90 @@ class Reader {
     Section section_ = Section::None;
     bool seenName_ = false, seenRows_ = false, seenColumns_ = false;
     bool seenRhs_ = false, seenRanges_ = false, seenBounds_ = false;
+    std::uint64_t rowsLine_ = 0; // the line of the ROWS header
+    bool objective_ = false;     // ROWS held an N row
 
     MpsModel model_;
-    std::unordered_map<std::string, std::int64_t> rows_;     // name -> row index, or nRow
-    std::unordered_map<std::string, std::uint32_t> columns_; // name -> column index
-    std::vector<char> rowType_;                              // E, L or G, by row
-    std::vector<std::uint32_t> lastColumn_;                  // last column with an entry
-    std::uint32_t current_ = 0;                              // the column being read
-    bool inColumn_ = false;                                  // current_ is set
-    bool integerRun_ = false;                                // between INTORG and INTEND
+    NameMap<std::int64_t> rows_;                           // name -> row index, or nRow
+    NameMap<std::uint32_t> columns_;                       // name -> column index
+    std::vector<char> rowType_;                            // E, L or G, by row
+    std::vector<std::uint32_t> lastColumn_;                // last column with an entry
+    std::uint32_t current_ = 0;                            // the column being read
+    bool inColumn_ = false;                                // current_ is set
+    bool integerRun_ = false;                              // between INTORG and INTEND
+    std::uint64_t entries_ = 0;                            // entries of the rows so far
+    std::uint32_t sharedRows_ = 0;                         // rows with two entries or more
+    std::uint64_t nextColumns_ = 64, nextSharedRows_ = 64; // when grew() reports again
 
     // RHS, RANGES and BOUNDS, sized to the rows or columns when their section starts.
     std::vector<Rational> rhs_;
     std::vector<std::optional<Rational>> range_;
     std::vector<bool> rhsGiven_;
-    std::vector<bool> lowerGiven_;   // BOUNDS set the lower bound
-    std::vector<bool> lowerDropped_; // a negative UP dropped it, and nothing set it since
+    std::vector<SetBy> lowerBy_, upperBy_; // the BOUNDS line that set each side, by column
+    std::vector<bool> lowerDropped_;       // a negative UP dropped it, and nothing set it since
     std::string rhsSet_, rangeSet_, boundSet_;
     bool rhsNamed_ = false, rangeNamed_ = false, boundNamed_ = false;
 };
 
-// A read-only stream buffer over text held elsewhere.
-struct TextBuffer : std::streambuf {
-    explicit TextBuffer(std::string& text) {
-        setg(text.data(), text.data(), text.data() + text.size());
-    }
+// One reading of the input in one form: the model, or the error and how far it got. The
+// reader, and the part of a model it built before an error, are gone when it returns.
+struct Attempt {
+    std::optional<MpsModel> model;
+    std::optional<ReadError> error;
+    std::uint64_t reached = 0;
+    bool layoutFault = false;
 };
 
-MpsModel readForm(std::string& text, const std::string& fileName, MpsForm form) {
-    TextBuffer buffer(text);
-    std::istream in(&buffer);
-    return Reader(in, fileName, form).read();
+Attempt attempt(std::istream& in, const std::string& fileName, MpsForm form,
+                const MpsSizeHook& onSizes) {
+    Reader reader(in, fileName, form, onSizes);
+    Attempt a;
+    try {
+        a.model = reader.read();
+    } catch (const ReadError& e) {
+        a.error = e;
+        a.reached = reader.lineReached();
+        a.layoutFault = reader.layoutFault();
+    }
+    return a;
+}
+
+ReadError assumed(const ReadError& e, const char* form) {
+    return ReadError(e.file, e.line, e.column, e.message + " (read as " + form + " MPS)");
+}
+
+// Free form first, then fixed form from the same start; the error of the reading that got
+// further when both fail (see MpsForm::Detect).
+MpsModel detect(std::istream& in, const std::string& fileName, const MpsSizeHook& onSizes) {
+    const std::istream::pos_type start = in.tellg();
+    Attempt asFree = attempt(in, fileName, MpsForm::Free, onSizes);
+    if (asFree.model)
+        return std::move(*asFree.model);
+    in.clear();
+    in.seekg(start);
+    Attempt asFixed = attempt(in, fileName, MpsForm::Fixed, onSizes);
+    if (asFixed.model)
+        return std::move(*asFixed.model);
+    const ReadError &freeError = *asFree.error, &fixedError = *asFixed.error;
+    if (fixedError.line == freeError.line && fixedError.column == freeError.column &&
+        fixedError.message == freeError.message)
+        throw freeError;
+    const bool fixedFurther = asFixed.reached > asFree.reached ||
+                              (asFixed.reached == asFree.reached && !asFixed.layoutFault &&
+                               fixedError.message != freeError.message);
+    throw fixedFurther ? assumed(fixedError, "fixed") : assumed(freeError, "free");
 }
 
 } // namespace
 
-MpsModel readMps(std::istream& in, const std::string& fileName, MpsForm form) {
+MpsModel readMps(std::istream& in, const std::string& fileName, MpsForm form,
+                 const MpsSizeHook& onSizes) {
     if (form != MpsForm::Detect)
-        return Reader(in, fileName, form).read();
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    try {
-        return readForm(text, fileName, MpsForm::Free);
-    } catch (const ReadError& freeError) {
-        try {
-            return readForm(text, fileName, MpsForm::Fixed);
-        } catch (const ReadError& fixedError) {
-            const bool fixedFurther =
-                fixedError.line > freeError.line ||
-                (fixedError.line == freeError.line && fixedError.column > freeError.column);
-            if (fixedFurther)
-                throw;
-            throw freeError;
-        }
-    }
+        return Reader(in, fileName, form, onSizes).read();
+    if (in.tellg() != std::istream::pos_type(-1))
+        return detect(in, fileName, onSizes);
+    // A stream that cannot go back is read twice from a copy.
+    std::istringstream copy(
+        std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    return detect(copy, fileName, onSizes);
 }

@@ -26,54 +26,50 @@
 //   missing set name (free form) or a blank one (fixed form) stands for the section's set.
 // - In fixed form a blank column name in COLUMNS continues the column of the line before,
 //   and a '$' at the start of the third or fifth field (column 15 or 40) begins a comment.
+// - ROWS and COLUMNS are required, and ROWS must hold an N row: a file without its
+//   objective is no MPS model, while a COLUMNS section without lines is a model of no columns.
 // - Refused: an entry given twice (a coefficient of the same row in one column, a row's RHS
-//   or range), a column whose entries are split by another column's, a name given twice in
-//   ROWS, a row or column that ROWS or COLUMNS does not hold, any byte that is not printable
-//   ASCII or a tab (tabs only in free form).
+//   or range, a column's lower or upper bound: UP, UI and PL set the upper one, LO, LI and MI
+//   the lower one, FX, FR and BV both), a column whose entries are split by another column's,
+//   a name given twice in ROWS, a row or column that ROWS or COLUMNS does not hold, any byte
+//   that is not printable ASCII or a tab (tabs only in free form).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "numbers/rational.h"
+#include "reader/mps_model.h"
 #include "reader/read_error.h"
-
-struct MpsColumn {
-    std::string name;
-    std::optional<Rational> lower; // absent: no lower bound
-    std::optional<Rational> upper; // absent: no upper bound
-    bool integer = false;          // between integer markers, or given a BV, LI or UI bound
-};
-
-struct MpsRow {
-    std::string name;
-    std::vector<std::pair<std::uint32_t, Rational>> terms; // column index, coefficient; one
-                                                           // entry per column, none zero,
-                                                           // ascending by column
-    std::optional<Rational> lower;                         // lower <= sum of terms, if set
-    std::optional<Rational> upper;                         // sum of terms <= upper, if set
-};
-
-struct MpsModel {
-    std::string name;                       // from the NAME line; may be empty
-    std::vector<MpsColumn> columns;         // in order of first appearance in COLUMNS
-    std::vector<MpsRow> rows;               // the constraint rows, in ROWS order, N rows left out
-    std::uint32_t integerColumns = 0;       // columns marked integer
-    std::uint32_t negativeUpperColumns = 0; // columns whose lower bound a negative UP dropped
-};
 
 // Fixed form: fields in columns 2-3, 5-12, 15-22, 25-36, 40-47 and 50-61, names may hold
 // blanks. Free form: fields split by blanks and tabs. Detect reads the input as free MPS and,
-// if that fails, as fixed MPS; when both fail, the error is the one found further into the
-// input (free's on a tie). A fixed file whose fields are all filled and whose names hold no
-// blank reads the same in both forms.
+// if that fails, as fixed MPS; when both fail, the error is the one of the reading that got
+// further into the input (more lines read), its message ending in "(read as free MPS)" or
+// "(read as fixed MPS)" unless both failed alike. On a tie it is the fixed reading's when
+// that one read the line's fields in place and failed for another reason than free did, else
+// the free reading's. A fixed file whose fields are all filled and whose names hold no blank
+// reads the same in both forms.
 enum class MpsForm { Free, Fixed, Detect };
+
+// The size of the model read so far, for a caller that would refuse a model too large before
+// it is all read.
+struct MpsSizes {
+    std::uint64_t line = 0;       // the line reached
+    std::uint32_t rows = 0;       // constraint rows (ROWS, N rows left out)
+    std::uint32_t columns = 0;    // columns read so far
+    std::uint32_t sharedRows = 0; // rows with entries in two columns or more so far
+    std::uint64_t entries = 0;    // entries of constraint rows so far
+};
+// Called while COLUMNS is read, whenever the columns or the shared rows have grown by an
+// eighth since the last call, and once at the end of COLUMNS with its final sizes (under
+// Detect, by each reading); it may throw to end the reading.
+using MpsSizeHook = std::function<void(const MpsSizes&)>;
 
 // Reads one model from in; fileName only names the place in errors. Throws ReadError on
 // anything that is not valid MPS in the given form, with the line and column of the fault.
-// Memory stays linear in the input (Detect keeps a copy of the input while it reads).
-MpsModel readMps(std::istream& in, const std::string& fileName, MpsForm form = MpsForm::Detect);
+// Memory stays a small multiple of the input: entries take 16 bytes each (see MpsTerm), and
+// Detect reads a stream that can seek twice, keeping a copy only of one that cannot.
+MpsModel readMps(std::istream& in, const std::string& fileName, MpsForm form = MpsForm::Detect,
+                 const MpsSizeHook& onSizes = {});

@@ -2,9 +2,8 @@
 // broken (true) or a violated variable has no suitable partner in its row (a conflict,
 // false). The chooser of the engine's rule (simplex/pivot_chooser.h) names both variables of
 // every pivot; under Bland's rule the smallest broken variable leaves and the smallest
-// suitable partner enters. A coefficient of zero never makes a variable suitable, and all
-// room-to-move tests are strict. A hint, a row another engine ended its check on, is tried
-// first as a conflict by every rule but Bland's.
+// suitable partner enters (simplex/repair_impl.h says which partners are suitable). A hint, a row
+// another engine ended its check on, is tried first as a conflict by every rule but Bland's.
 #pragma once
 
 #include "simplex/pivot_chooser.h"
@@ -42,49 +41,10 @@ template <class Kind> bool Simplex<Kind>::check(std::uint32_t hint) {
         }
         chooser.pivoted(i);
         pivotAndUpdate(i, j, Kind::valueOf(*target));
+        if (listener != nullptr && pivotUpdateCount % CheckListener::pivotsPerNotice == 0)
+            listener->pivoted();
     }
     return satisfied;
-}
-
-template <class Kind>
-const typename Kind::Bound* Simplex<Kind>::violatedBound(std::uint32_t i, bool& increase) const {
-    if (Kind::belowLower(values[i], lower[i])) {
-        increase = true;
-        return &lower[i];
-    }
-    increase = false;
-    return Kind::aboveUpper(values[i], upper[i]) ? &upper[i] : nullptr;
-}
-
-// i must increase: j is suitable when it can move in the direction of sign(c).
-// i must decrease: the opposite direction.
-template <class Kind>
-std::uint32_t Simplex<Kind>::suitablePartner(std::uint32_t i, bool increase) const {
-    for (std::uint32_t j = nonbasic.first(); j != numVars; j = nonbasic.next(j)) {
-        if (!mentions(i, j))
-            continue;
-        if (suitable(j, coefficient(i, j), increase))
-            return j;
-    }
-    return numVars;
-}
-
-// c > 0 moves j with the variable, c < 0 against it; c = 0 (or a NaN) not at all.
-template <class Kind>
-bool Simplex<Kind>::suitable(std::uint32_t j, const Number& c, bool increase) const {
-    bool up;
-    if (Kind::isPositive(c))
-        up = increase;
-    else if (Kind::isNegative(c))
-        up = !increase;
-    else
-        return false;
-    return up ? Kind::canIncrease(values[j], upper[j]) : Kind::canDecrease(values[j], lower[j]);
-}
-
-template <class Kind> bool Simplex<Kind>::isConflictRow(std::uint32_t i) const {
-    bool increase;
-    return violatedBound(i, increase) && suitablePartner(i, increase) == numVars;
 }
 
 // theta = (v - values[i]) / a, part by part; values[i] = v; the exchange, in which every

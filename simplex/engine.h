@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "problem/linear_expr.h"
+#include "simplex/check_listener.h"
 #include "simplex/index_set.h"
 #include "simplex/kind.h"
 #include "simplex/pivot_rule.h"
@@ -121,6 +122,7 @@ template <class Kind> struct Simplex {
     bool listsCurrent = false;               // the two lists match the sets
     RuleSettings ruleSettings;               // how every check chooses its pivots
     RuleStats ruleStats;                     // what the rule did, over every check
+    CheckListener* listener = nullptr;       // told of the check loop's pivots, when set
 
     // An engine over names, without alphaRows.
     explicit Simplex(const std::vector<std::string>& names);

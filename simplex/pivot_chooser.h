@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "simplex/repair_impl.h"
 #include "simplex/simplex.h"
 
 template <class Kind> class PivotChooser {

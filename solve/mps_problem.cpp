@@ -36,8 +36,8 @@ void assertMps(Session& session, const MpsModel& model) {
         // Sorted, merged and without zeros, whatever order the row came in.
         std::vector<std::pair<std::uint32_t, Rational>> entries;
         entries.reserve(row.terms.size());
-        for (const auto& [j, a] : row.terms)
-            entries.emplace_back(first + j, a);
+        for (const MpsTerm& t : row.terms)
+            entries.emplace_back(first + t.column, model.value(t));
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         LinearTerm term;

@@ -1,17 +1,27 @@
 #include "solve/mps_run.h"
 
 #include "limits/failure.h"
+#include "limits/memory_estimate.h"
 #include "solve/mps_problem.h"
 #include "solve/session.h"
 
 void runMps(std::istream& in, const std::string& fileName, MpsForm form, const RunOptions& options,
             std::ostream& out, std::ostream& err, std::ostream* stats) {
-    const MpsModel model = readMps(in, fileName, form);
+    // Refused as soon as the columns and rows read so far would not fit: rows over two columns
+    // or more are the slacks of the session, coefficients of the smallest range.
+    const MpsModel model = readMps(in, fileName, form, [&](const MpsSizes& s) {
+        const std::string refusal = memoryRefusal(options.program, s.columns, s.sharedRows, 2);
+        if (!refusal.empty())
+            throw MemoryRefusal(refusal + "; refused at line " + std::to_string(s.line) + " of " +
+                                fileName + ", before the rest is read");
+    });
     if (model.integerColumns > 0)
         err << options.program << ": " << fileName << ": note: " << model.integerColumns
             << " integer column" << (model.integerColumns == 1 ? "" : "s") << " read as real"
             << std::endl;
     Session session(options.mode, options.program, options.rule);
+    session.certified = options.certify;
+    session.settleTeam = options.settleTeam;
     assertMps(session, model);
     const bool feasible = session.check();
     const char* const answer = feasible ? "feasible" : "infeasible";

@@ -257,10 +257,13 @@ void Session::build(bool carry) {
     if (v + s > std::numeric_limits<std::uint32_t>::max())
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
-    const std::string refusal = memoryRefusal(program, static_cast<std::uint32_t>(v),
-                                              static_cast<std::uint32_t>(s), rowRange());
+    const std::string refusal =
+        memoryRefusal(program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s),
+                      rowRange(), certified ? constraints.size() : 0);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
+    if (settleTeam)
+        settleTeam(s, v);
     const std::vector<BasisStatus> basis = carry ? carriedBasis() : std::vector<BasisStatus>();
     std::unique_ptr<HybridSolver> old = std::move(solver);
     std::vector<std::string> names = varNames;

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -53,6 +54,12 @@ class Session {
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+
+    // Answers are certified: the memory refusal counts the checker's dense copy.
+    bool certified = false;
+    // When set, called before every build of the engines with the float tableau's basic
+    // rows (the slacks) and the columns a pivot sweeps (the variables).
+    std::function<void(std::uint64_t rows, std::uint64_t columns)> settleTeam;
 
     // A new variable, unbounded; its index.
     std::uint32_t addVariable(std::string name);

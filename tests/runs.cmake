@@ -162,6 +162,12 @@ memory(input.huge_1e5_by_1e5 1 100000 100000 1 10)
 memory(input.huge_every_index_a_variable 1 4294967295 0 1 2)
 memory(input.huge_every_index_a_constraint 1 0 4294967295 4294967295 2)
 memory(input.huge_many_runs 4294967295 1000000 1000000 1000000 2)
+# The same refusal under ulimit -v 500000 on teams of 1, 4, 8 and 15 threads, whose stacks and
+# arenas take their share of the limit.
+add_test(NAME input.refusal_on_every_team
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/refusal_threads.py
+          ${PROJECT_BINARY_DIR})
+set_tests_properties(input.refusal_on_every_team PROPERTIES TIMEOUT 300 LABELS commands)
 
 # A wrong count: lrabench exits 2 silently, a companion with one line naming the count.
 # --help or -h anywhere: lrabench takes it for a wrong count, a companion prints its help
@@ -315,13 +321,13 @@ fault(alloc_fails_mid_run shut-memory 1 "${first_run_stats}${oom}" COMMANDS lrab
 fault(alloc_fails_mid_run_inspect shut-memory 1 "${oom}" COMMANDS lrabench-inspect
       STDOUT ".*" ARGS 1 40 80 10 100)
 fault(limit_below_the_estimate ulimit-v 2
-      "{command}: a problem of 0 variables and 9000 constraints needs up to about 22\\.3 GiB of memory, but only [0-9.]+ GiB is free \\(limit: ulimit -v \\(RLIMIT_AS\\)\\). [^\n]*"
+      "{command}: a problem of 0 variables and 9000 constraints needs up to about 22\\.9 GiB of memory, but only [0-9.]+ GiB is free \\(limit: ulimit -v \\(RLIMIT_AS\\), less the stack and malloc arena of 1 further thread\\). [^\n]*"
       COMMANDS all STDOUT "" ARGS 1 0 9000 9000 5)
 fault(data_limit_below_the_estimate ulimit-d 2
       "lrabench: [^\n]* but only [0-9.]+ GiB is free \\(limit: ulimit -d \\(RLIMIT_DATA\\)\\)[^\n]*"
       STDOUT "" ARGS 1 0 9000 9000 5)
 fault(limit_below_the_peak ulimit-v 2
-      "lrabench: [^\n]* needs up to about 9\\.66 GiB [^\n]* 4 times the 1\\.94 GiB [^\n]*"
+      "lrabench: [^\n]* needs up to about 4\\.41 GiB [^\n]* 1\\.25 times the 2\\.01 GiB [^\n]*"
       STDOUT "" ARGS 1 1000 2000 1 5)
 # Standard output closed or full: the results are lost, so the run has failed.
 fault(stdout_closed stdout-closed 1 "${lost}Bad file descriptor" COMMANDS all
@@ -374,3 +380,9 @@ add_test(NAME input.solve_answers
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_answers.py
           ${PROJECT_BINARY_DIR})
 set_tests_properties(input.solve_answers PROPERTIES TIMEOUT 300 LABELS commands)
+# Progress on standard error when it is a terminal (a pseudo-terminal here): drawn in place,
+# wiped before every answer, and the rest byte for byte what a pipe receives.
+add_test(NAME input.progress_on_a_terminal
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/progress_terminal.py
+          ${PROJECT_BINARY_DIR})
+set_tests_properties(input.progress_on_a_terminal PROPERTIES TIMEOUT 300 LABELS commands)

@@ -6,6 +6,7 @@
 #include "driver/bench_command.h"
 #include "driver/rule_options.h"
 #include "driver/run_problem.h"
+#include "driver/team_size.h"
 
 namespace {
 
@@ -38,5 +39,10 @@ int main(int argc, char** argv) {
         about,
         {ruleOption(options.rule, "both engines", &options.reportRule), threadsOption()},
         parameterHelp};
-    return benchCommandMain(line, argc, argv, [&](const Problem& p) { runProblem(p, options); });
+    return benchCommandMain(line, argc, argv, [&](const Problem& p) {
+        // A pivot sweeps the float tableau's basic rows, one per constraint, over the
+        // problem variables.
+        settleDefaultTeam(p.constraints.size(), p.numVars);
+        runProblem(p, options);
+    });
 }

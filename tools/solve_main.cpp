@@ -11,6 +11,8 @@
 
 #include "driver/command_line.h"
 #include "driver/rule_options.h"
+#include "driver/team_size.h"
+#include "hybrid/progress_meter.h"
 #include "limits/failure.h"
 #include "solve/solve_file.h"
 
@@ -105,6 +107,7 @@ std::vector<Option> optionsOf(Options& o) {
 int main(int argc, char** argv) {
     installFailureHandlers(program);
     Options o;
+    o.script.settleTeam = settleDefaultTeam;
     const CommandLine line{program, "[FILE...]", about, optionsOf(o), statusHelp};
     if (std::optional<int> status = readCommandLine(line, argc, argv, o.files))
         return *status;
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
     for (const std::string& file : o.files)
         if (std::string why = formatRefusal(o, file); !why.empty())
             return refuse(program, why);
+    showProgressOnTerminal(program);
     try {
         for (const std::string& file : o.files)
             if (int status = solveFile(o, file))

@@ -172,6 +172,50 @@ CASES = [
      r"{dir}/long.smt2: certified 1 models, 0 farkas certificates\n", None),
 ]
 
+# MPS: what a model must hold, each side of a column bounded once, and the form that Detect
+# names when both readings fail (the fixed one here: its fields are read in place).
+MPS_HEAD = "NAME t\nROWS\n N obj\n L r\nCOLUMNS\n x r 1\n"
+CASES += [
+    ("MPS: a bound set twice", {"twice.mps": (MPS_HEAD + "BOUNDS\n UP bnd x 5\n UP bnd x -5\n"
+                                              "ENDATA\n").encode()},
+     ["{dir}/twice.mps"], 1, "",
+     r"lrabench-solve: {dir}/twice.mps:9:9: a second upper bound for column 'x': UP here, UP on "
+     r"line 8 \(read as free MPS\)\n", None),
+    ("MPS: an upper bound of -inf", {"inf.mps": (MPS_HEAD + "BOUNDS\n UP bnd x -inf\n"
+                                                 "ENDATA\n").encode()},
+     ["{dir}/inf.mps"], 1, "",
+     r"lrabench-solve: {dir}/inf.mps:8:11: a UP bound of '-inf' leaves the column no value: "
+     r"only LO -inf and UP \+inf are infinite bounds; FR makes a column free, MI drops its "
+     r"lower bound, PL its upper bound \(read as free MPS\)\n", None),
+    ("MPS: only ENDATA", {"endata.mps": b"ENDATA\n"}, ["{dir}/endata.mps"], 1, "",
+     r"lrabench-solve: {dir}/endata.mps:1:1: ENDATA before ROWS: an MPS model needs a ROWS "
+     r"section, with its objective \(N\) row, and a COLUMNS section\n", None),
+    ("MPS: ROWS without its N row", {"non.mps": b"ROWS\nCOLUMNS\nENDATA\n"},
+     ["{dir}/non.mps"], 1, "",
+     r"lrabench-solve: {dir}/non.mps:1:1: ROWS holds no N row: an MPS model has its objective "
+     r"row, even when unused\n", None),
+    ("MPS: an empty COLUMNS section is a model", {"nocol.mps": b"ROWS\n N obj\nCOLUMNS\nENDATA\n"},
+     ["{dir}/nocol.mps"], 0, "feasible\n", "", None),
+    ("MPS: fixed form with a blank field", {"tie.mps": (
+        "ROWS\n N  obj\n L  r1\nCOLUMNS\n    x         r1        1.0\n"
+        "              r1        2.0\nENDATA\n").encode()},
+     ["{dir}/tie.mps"], 1, "",
+     r"lrabench-solve: {dir}/tie.mps:6:15: row 'r1' given twice in column 'x' "
+     r"\(read as fixed MPS\)\n", None),
+]
+
+# An MPS model of 20001 columns and 20000 rows over two columns each, as WIDE below: refused
+# while its COLUMNS section is read, so that the fault after it is never reached.
+WIDE_MPS = ("ROWS\n N obj\n" + "".join(f" L c{i}\n" for i in range(20000)) + "COLUMNS\n" +
+            "".join(f" v{j}" + (f" c{j - 1} 1" if j > 0 else "") +
+                    (f" c{j} 1" if j < 20000 else "") + "\n" for j in range(20001)) +
+            "BOUNDS\n UP b nowhere 1\n")
+CASES.append(("MPS beyond the memory limit, refused as it is read", {"wide.mps": WIDE_MPS.encode()},
+              ["{dir}/wide.mps"], 1, "",
+              r"lrabench-solve: a problem of \d+ variables and \d+ constraints needs up to about "
+              r"[0-9.e+]+ GiB of memory, but only [0-9.e+]+ GiB is free \(limit: [^\n]*\); "
+              r"[^\n]*; refused at line \d+ of {dir}/wide.mps, before the rest is read\n", None))
+
 # Tableaux of 20001 variables and 20000 slacks need about 620 GiB, more than this machine has:
 # refused at the check-sat, before they are built.
 WIDE = "".join(f"(declare-fun v{i} () Real)\n" for i in range(20001)) + "".join(

@@ -21,6 +21,18 @@ bool solve(HybridSolver& solver, const Problem& p, std::uint32_t asserted) {
     return solver.check();
 }
 
+Rational half(unsigned long k) {
+    Rational e = 1;
+    mpz_mul_2exp(e.get_den_mpz_t(), e.get_den_mpz_t(), k);
+    return e;
+}
+
+mpz_class pow3(unsigned long k) {
+    mpz_class p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 3, k);
+    return p;
+}
+
 struct EpsilonCase {
     const char* name;
     std::vector<ConstraintRow> constraints; // over the one variable a
@@ -46,6 +58,15 @@ const EpsilonCase epsilonCases[] = {
      {Rational(1, 2), 1},
      Rational(1, 4)},
     {"constraints not asserted are not read", {{{1}, false, 5}, {{1}, false, 0}}, 1, {0, 1}, 1},
+    // Gaps far below 1: 2^79 < 3^50 < 2^80, and a bound that is a power of two itself.
+    {"a <= 3^-50: e = 2^-80", {{{1}, false, Rational(1, pow3(50))}}, 1, {0, 1}, half(80)},
+    {"a <= 2^-1000: e = 2^-1000", {{{1}, false, half(1000)}}, 1, {0, 1}, half(1000)},
+    {"a < 2^-1000: e = 2^-1001", {{{1}, true, half(1000)}}, 1, {0, 1}, half(1001)},
+    {"a looser bound after a tight one keeps e",
+     {{{1}, false, half(10)}, {{1}, false, half(3)}},
+     2,
+     {0, 1},
+     half(10)},
 };
 
 TEST(ChooseEpsilon, LargestPowerOfOneHalfThatWorks) {

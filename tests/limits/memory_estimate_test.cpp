@@ -1,18 +1,35 @@
-// The memory estimate against what it estimates: the dense tableaux by the size of their
-// entries, growth only where something pivots, and the residue tableau the exact engine
+// The memory estimate against what it estimates: the problem and the engines as the allocator
+// counts them, growth only where something pivots, and the residue tableau the exact engine
 // actually loads.
 #include <gtest/gtest.h>
 
 #include <gmpxx.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "hybrid/hybrid_solver.h"
 #include "limits/memory_estimate.h"
 #include "problem/problem.h"
 #include "simplex/simplex.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LRABENCH_SANITIZED_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LRABENCH_SANITIZED_MEMORY 1
+#endif
+
 namespace {
+
+// Bytes the allocator has handed out and not taken back, in its arenas and in mappings.
+double allocated() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
 
 TEST(EstimatedBytes, GrowsWithTheSquareOfAllVariables) {
     struct Case {
@@ -31,13 +48,41 @@ TEST(EstimatedBytes, GrowsWithTheSquareOfAllVariables) {
     EXPECT_LT(estimatedBytes(100, 100), estimatedBytes(100, 101));
 }
 
+// The problem and both engines as built, measured by the allocator, against the estimate:
+// within a tenth either way (the allocator also counts the names, the vectors' own blocks and
+// its chunk headers, a few percent).
+TEST(EstimatedBytes, CoversWhatTheProblemAndTheEnginesAllocate) {
+#if defined(LRABENCH_SANITIZED_MEMORY)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no malloc statistics";
+#endif
+    struct Case {
+        std::uint32_t numVars, numConstraints;
+    };
+    const Case cases[] = {{40, 80}, {80, 40}, {0, 120}, {120, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.numVars << " x " << c.numConstraints);
+        std::srand(1);
+        const double before = allocated();
+        double held = 0;
+        {
+            const Problem p = generate(c.numVars, c.numConstraints, 1, 100);
+            HybridSolver solver(p.names, p.numVars);
+            addConstraintRows(solver, p);
+            held = allocated() - before;
+        }
+        const double estimate = estimatedBytes(c.numVars, c.numConstraints);
+        EXPECT_GE(estimate, 0.9 * held);
+        EXPECT_LE(estimate, 1.1 * held);
+    }
+}
+
 // Growth during the pivots is allowed for only where a pivot can happen.
 TEST(PeakBytes, AllowsForGrowthOnlyWhereSomethingPivots) {
-    EXPECT_DOUBLE_EQ(peakBytes(300, 600, 100),
-                     4 * estimatedBytes(300, 600) + residueBytes(300, 600, 100));
-    EXPECT_GT(residueBytes(300, 600, 100), 0);
-    EXPECT_DOUBLE_EQ(peakBytes(0, 600, 100), estimatedBytes(0, 600));
-    EXPECT_DOUBLE_EQ(peakBytes(600, 0, 100), estimatedBytes(600, 0));
+    const double process = peakBytes(0, 0, 2);
+    EXPECT_GT(peakBytes(300, 600, 100),
+              process + estimatedBytes(300, 600) + residueBytes(300, 600, 100));
+    EXPECT_DOUBLE_EQ(peakBytes(0, 600, 100), process + estimatedBytes(0, 600));
+    EXPECT_DOUBLE_EQ(peakBytes(600, 0, 100), process + estimatedBytes(600, 0));
 }
 
 // The residue tableau the exact engine loads at its first pivot, against the estimate: never

@@ -56,6 +56,14 @@ std::string interval(const std::optional<Rational>& lower, const std::optional<R
     return os.str();
 }
 
+// A row's entries as (column, coefficient) pairs.
+std::vector<std::pair<std::uint32_t, Rational>> terms(const MpsModel& m, const MpsRow& r) {
+    std::vector<std::pair<std::uint32_t, Rational>> out;
+    for (const MpsTerm& t : r.terms)
+        out.emplace_back(t.column, m.value(t));
+    return out;
+}
+
 // The model as text, one line per column and per row:
 //   col NAME [lower, upper] int
 //   row NAME [lower, upper]: coefficient column ...
@@ -68,7 +76,7 @@ std::string describe(const MpsModel& m) {
            << '\n';
     for (const MpsRow& r : m.rows) {
         os << "row " << r.name << ' ' << interval(r.lower, r.upper) << ':';
-        for (const auto& [j, a] : r.terms)
+        for (const auto& [j, a] : terms(m, r))
             os << ' ' << a << ' ' << m.columns.at(j).name;
         os << '\n';
     }
@@ -115,7 +123,7 @@ TEST(MpsReader, HandWrittenModels) {
          "row floor [-1, inf]: 3 y\n"
          "row eq [0, 0]: -1 x\n"},
         {"numbers exactly as written", MpsForm::Free,
-         "ROWS\n G r\nCOLUMNS\n"
+         "ROWS\n N o\n G r\nCOLUMNS\n"
          " a r .03\n b r 1.5e-3\n c r -.5E+2\n d r 5.\n e r +0.1\n"
          " f r 123456789012345678901234567890.000000000000000000001\n g r 1e-30\n"
          "RHS\n r 0.333\nENDATA\n",
@@ -137,7 +145,7 @@ TEST(MpsReader, HandWrittenModels) {
         {"every bound type, in order of application", MpsForm::Free,
          "ROWS\n N o\nCOLUMNS\n"
          " up o 1\n neg o 1\n negLo o 1\n loNeg o 1\n fx o 1\n fr o 1\n mi o 1\n pl o 1\n"
-         " bv o 1\n li o 1\n ui o 1\n inf o 1\n negFx o 1\n"
+         " bv o 1\n li o 1\n ui o 1\n inf o 1\n"
          "BOUNDS\n"
          " UP b up 4\n"
          " UP b neg -2\n"                   // the lower bound 0 dropped
@@ -146,17 +154,15 @@ TEST(MpsReader, HandWrittenModels) {
          " FX b fx 3.5\n"
          " FR b fr\n"
          " UP b mi 6\n MI b mi\n"
-         " PL b pl\n UP b pl 1\n LO b pl 2\n PL b pl\n"
+         " LO b pl 2\n PL b pl\n"
          " BV b bv\n"
          " LI b li -3\n"
          " UI b ui 9\n"
          " LO b inf -Inf\n UP b inf +infinity\n"
-         " FX b negFx -1\n UP b negFx -1\n"
          "ENDATA\n",
          "col up [0, 4]\ncol neg [-inf, -2]\ncol negLo [-5, -2]\ncol loNeg [-5, -2]\n"
          "col fx [7/2, 7/2]\ncol fr [-inf, inf]\ncol mi [-inf, 6]\ncol pl [2, inf]\n"
          "col bv [0, 1] int\ncol li [-3, inf] int\ncol ui [0, 9] int\ncol inf [-inf, inf]\n"
-         "col negFx [-1, -1]\n"
          "integer columns 3\nnegative UP columns 1\n"},
         {"integer markers: the columns between them are counted, read as reals", MpsForm::Free,
          "ROWS\n N o\n L r\nCOLUMNS\n a r 1\n M1 'MARKER' 'INTORG'\n b r 1\n c r 1\n"
@@ -167,7 +173,7 @@ TEST(MpsReader, HandWrittenModels) {
          "integer columns 4\n"},
         {"free form: the set names optional", MpsForm::Free,
          "ROWS\n N o\n G r\n L s\nCOLUMNS\n x r 2 s 1\n"
-         "BOUNDS\n UP x 3\n UP set x 4\n MI x\nRANGES\n s 2\nRHS\n r 1 s 5\n"
+         "BOUNDS\n UP x 4\n MI set x\nRANGES\n s 2\nRHS\n r 1 s 5\n"
          "OBJSENSE MAX\nENDATA\n",
          "col x [-inf, 4]\nrow r [1, inf]: 2 x\nrow s [3, 5]: 1 x\n"},
         {"fixed form: names with blanks, blank fields continue the line before", MpsForm::Fixed,
@@ -181,16 +187,16 @@ TEST(MpsReader, HandWrittenModels) {
              fixedLine({"", "MARK0002", "'MARKER'", "", "'INTEND'"}) + "RHS\n" +
              fixedLine({"", "RHS1", "MY ROW", "2000.00000"}) + fixedLine({"", "", "LIM", "60.0"}) +
              "RANGES\n" + fixedLine({"", "RNG1", "LIM", "50.0"}) + "BOUNDS\n" +
-             fixedLine({"UP", "BND1", "BIN 1", "200.000"}) + fixedLine({"LO", "", "BIN2", "4"}) +
+             fixedLine({"UP", "BND1", "BIN 1", "200.000"}) +
              fixedLine({"FR", "", "BIN2", "99999"}) + "ENDATA\n",
          "name PLAN  A\n"
          "col BIN 1 [0, 200]\ncol BIN2 [-inf, inf] int\n"
          "row MY ROW [2000, 2000]: 1 BIN 1\nrow LIM [10, 60]: 3/20 BIN 1 1 BIN2\n"
          "integer columns 1\n"},
-        {"no rows, no columns", MpsForm::Free, "NAME empty\nROWS\nCOLUMNS\nENDATA\n",
-         "name empty\n"},
+        {"only the objective row, no columns", MpsForm::Free,
+         "NAME empty\nROWS\n N obj\nCOLUMNS\nENDATA\n", "name empty\n"},
         {"nothing after ENDATA is read", MpsForm::Free,
-         "ROWS\n L r\nCOLUMNS\n x r 1\nENDATA\n\x01\x02 garbage",
+         "ROWS\n N o\n L r\nCOLUMNS\n x r 1\nENDATA\n\x01\x02 garbage",
          "col x [0, inf]\n"
          "row r [-inf, 0]: 1 x\n"},
     };
@@ -288,9 +294,43 @@ TEST(MpsReader, BadInput) {
         {"bound without its value", MpsForm::Free, rows + "BOUNDS\n UP x\n",
          "t.mps:7:6: missing value of the UP bound"},
         {"infinite fixed bound", MpsForm::Free, rows + "BOUNDS\n FX b x inf\n",
-         "t.mps:7:9: an infinite FX bound"},
+         "t.mps:7:9: an infinite FX bound: only LO -inf and UP +inf are infinite bounds; FR "
+         "makes a column free, MI drops its lower bound, PL its upper bound"},
         {"upper bound of -inf", MpsForm::Free, rows + "BOUNDS\n UP b x -inf\n",
-         "t.mps:7:9: a UP bound of '-inf'"},
+         "t.mps:7:9: a UP bound of '-inf' leaves the column no value: only LO -inf and UP +inf "
+         "are infinite bounds; FR makes a column free, MI drops its lower bound, PL its upper "
+         "bound"},
+        {"lower bound of +inf", MpsForm::Free, rows + "BOUNDS\n LO b x Infinity\n",
+         "t.mps:7:9: a LO bound of 'Infinity' leaves the column no value: only LO -inf and UP "
+         "+inf are infinite bounds; FR makes a column free, MI drops its lower bound, PL its "
+         "upper bound"},
+        // Each side of a column is set once; a negative UP, which drops the default lower
+        // bound 0, does not set it.
+        {"UP twice", MpsForm::Free, rows + "BOUNDS\n UP b x 5\n UP b x -5\n",
+         "t.mps:8:7: a second upper bound for column 'x': UP here, UP on line 7"},
+        {"PL after UP", MpsForm::Free, rows + "BOUNDS\n UP b x 5\n LO b x 1\n PL b x\n",
+         "t.mps:9:7: a second upper bound for column 'x': PL here, UP on line 7"},
+        {"LO after FX", MpsForm::Free, rows + "BOUNDS\n FX b x 5\n LO b x 1\n",
+         "t.mps:8:7: a second lower bound for column 'x': LO here, FX on line 7"},
+        {"MI after FR", MpsForm::Free, rows + "BOUNDS\n FR b x\n MI b x\n",
+         "t.mps:8:7: a second lower bound for column 'x': MI here, FR on line 7"},
+        {"UI after BV", MpsForm::Free, rows + "BOUNDS\n BV b x\n UI b x 3\n",
+         "t.mps:8:7: a second upper bound for column 'x': UI here, BV on line 7"},
+        {"LO twice after a negative UP", MpsForm::Free,
+         rows + "BOUNDS\n UP b x -1\n LI b x -4\n LO b x -3\n",
+         "t.mps:9:7: a second lower bound for column 'x': LO here, LI on line 8"},
+        // A model has ROWS with its objective row, and COLUMNS.
+        {"only ENDATA", MpsForm::Detect, "ENDATA\n",
+         "t.mps:1:1: ENDATA before ROWS: an MPS model needs a ROWS section, with its objective "
+         "(N) row, and a COLUMNS section"},
+        {"no objective row", MpsForm::Free, "NAME\nROWS\n L r\nCOLUMNS\n x r 1\nENDATA\n",
+         "t.mps:2:1: ROWS holds no N row: an MPS model has its objective row, even when unused"},
+        {"no objective row and no COLUMNS", MpsForm::Free, "ROWS\nENDATA\n",
+         "t.mps:1:1: ROWS holds no N row: an MPS model has its objective row, even when unused"},
+        {"no COLUMNS", MpsForm::Free, "ROWS\n N o\nRHS\n", "t.mps:3:1: RHS before COLUMNS"},
+        {"ENDATA before COLUMNS", MpsForm::Free, "ROWS\n N o\nENDATA\n",
+         "t.mps:3:1: ENDATA before COLUMNS: an MPS model needs a COLUMNS section, if only its "
+         "header"},
         {"a second BOUNDS set", MpsForm::Free, rows + "BOUNDS\n UP a x 1\n LO b x 0\n",
          "t.mps:8:5: a second BOUNDS set 'b' (only one is read; the first is 'a')"},
         {"text between the fields of fixed form", MpsForm::Fixed,
@@ -300,12 +340,27 @@ TEST(MpsReader, BadInput) {
         {"a tab in fixed form", MpsForm::Fixed, "ROWS\n N\tobj\n",
          "t.mps:2:3: a tab in fixed-form MPS, whose fields go by column"},
         {"fixed form: a blank column name with no column before", MpsForm::Fixed,
-         "ROWS\n" + fixedLine({"L", "r"}) + "COLUMNS\n" + fixedLine({"", "", "r", "1"}),
-         "t.mps:4:5: missing column name"},
-        // Detect: free's error is at line 6, fixed's (the long name) at line 3.
-        {"Detect gives the error found further in", MpsForm::Detect,
+         "ROWS\n" + fixedLine({"N", "o"}) + fixedLine({"L", "r"}) + "COLUMNS\n" +
+             fixedLine({"", "", "r", "1"}),
+         "t.mps:5:5: missing column name"},
+        // Detect: free's reading stops at line 6, fixed's (the long name) at line 3.
+        {"Detect: free got further", MpsForm::Detect,
          "ROWS\n N obj\n L a_long_name\nCOLUMNS\n x a_long_name 1\n y q 1\n",
-         "t.mps:6:4: row 'q' is not in ROWS"},
+         "t.mps:6:4: row 'q' is not in ROWS (read as free MPS)"},
+        // Free's reading stops at the row name with a blank, line 3; fixed's at line 6.
+        {"Detect: fixed got further", MpsForm::Detect,
+         "ROWS\n" + fixedLine({"N", "obj"}) + fixedLine({"L", "MY ROW"}) + "COLUMNS\n" +
+             fixedLine({"", "x", "MY ROW", "1"}) + fixedLine({"", "y", "OTHER", "1"}),
+         "t.mps:6:15: row 'OTHER' is not in ROWS (read as fixed MPS)"},
+        // Both stop at line 6: free reads the blank column name as column 'r1' of row '2.0',
+        // fixed as the column before, read in place; fixed's is the error.
+        {"Detect: a tie goes to fixed when it read the fields in place", MpsForm::Detect,
+         "ROWS\n" + fixedLine({"N", "obj"}) + fixedLine({"L", "r1"}) + "COLUMNS\n" +
+             fixedLine({"", "x", "r1", "1.0"}) + fixedLine({"", "", "r1", "2.0"}),
+         "t.mps:6:15: row 'r1' given twice in column 'x' (read as fixed MPS)"},
+        // Both stop at line 2; fixed finds text outside its fields, free the real fault.
+        {"Detect: a tie goes to free when fixed is out of its fields", MpsForm::Detect,
+         "ROWS\n X obj\n", "t.mps:2:2: unknown row type 'X' (N, E, L or G) (read as free MPS)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,6 +373,71 @@ TEST(MpsReader, BadInput) {
                           ": " + e.message,
                       c.expected);
         }
+    }
+}
+
+// The size hook: the final sizes at the end of COLUMNS, calls while it grows that stay few
+// and never shrink, and a hook that throws ends the reading before the rest is read.
+TEST(MpsReader, SizesWhileColumnsAreRead) {
+    // Row a is shared by x and y; b and c have one entry each; the N row's are not counted.
+    const std::string small = "ROWS\n N o\n L a\n L b\n L c\nCOLUMNS\n x a 1 b 2\n"
+                              " y a 1.5 o 3\n z c 0.25\nRHS\n a 1\nENDATA\n";
+    std::vector<MpsSizes> calls;
+    const auto record = [&](const MpsSizes& s) { calls.push_back(s); };
+    for (MpsForm form : {MpsForm::Free, MpsForm::Fixed, MpsForm::Detect}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        calls.clear();
+        std::istringstream in(form == MpsForm::Fixed
+                                  ? "ROWS\n" + fixedLine({"N", "o"}) + fixedLine({"L", "a"}) +
+                                        "COLUMNS\n" + fixedLine({"", "x", "a", "1"}) +
+                                        fixedLine({"", "y", "a", "2"}) + "ENDATA\n"
+                                  : small);
+        readMps(in, "t.mps", form, record);
+        ASSERT_EQ(calls.size(), 1u);
+        const MpsSizes& s = calls[0];
+        if (form == MpsForm::Fixed)
+            EXPECT_EQ(
+                std::vector<std::uint64_t>({s.line, s.rows, s.columns, s.sharedRows, s.entries}),
+                std::vector<std::uint64_t>({7, 1, 2, 1, 2}));
+        else
+            EXPECT_EQ(
+                std::vector<std::uint64_t>({s.line, s.rows, s.columns, s.sharedRows, s.entries}),
+                std::vector<std::uint64_t>({10, 3, 3, 1, 4}));
+    }
+
+    // 5000 columns, each in row a and in one row of its own.
+    std::string wide = "ROWS\n N o\n L a\n";
+    for (int j = 0; j < 5000; ++j)
+        wide += " L r" + std::to_string(j) + "\n";
+    wide += "COLUMNS\n";
+    for (int j = 0; j < 5000; ++j)
+        wide += " x" + std::to_string(j) + " a 1 r" + std::to_string(j) + " 1\n";
+    calls.clear();
+    std::istringstream in(wide + "BOUNDS\n UP b nowhere 1\nENDATA\n");
+    EXPECT_THROW(readMps(in, "t.mps", MpsForm::Free, record), ReadError);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_LE(calls.size(), 60u);
+    for (std::size_t k = 1; k < calls.size(); ++k) {
+        EXPECT_GE(calls[k].columns, calls[k - 1].columns);
+        EXPECT_GE(calls[k].entries, calls[k - 1].entries);
+    }
+    EXPECT_EQ(calls.back().columns, 5000u);
+    EXPECT_EQ(calls.back().sharedRows, 1u);
+    EXPECT_EQ(calls.back().entries, 10000u);
+
+    // Refused at 1000 columns: the fault after COLUMNS is never reached.
+    struct TooLarge {
+        std::uint32_t columns;
+    };
+    std::istringstream again(wide + "BOUNDS\n UP b nowhere 1\nENDATA\n");
+    try {
+        readMps(again, "t.mps", MpsForm::Detect, [](const MpsSizes& s) {
+            if (s.columns >= 1000)
+                throw TooLarge{s.columns};
+        });
+        ADD_FAILURE() << "read to the end";
+    } catch (const TooLarge& e) {
+        EXPECT_LT(e.columns, 1200u);
     }
 }
 
@@ -364,6 +484,36 @@ TEST(Decimal, ExactValuesAndRefusals) {
         } else if (c.value != nullptr) {
             EXPECT_EQ(v, Rational(c.value));
         }
+    }
+
+    // The short decimals read without GMP give parseDecimal's value in lowest terms; the rest
+    // (an exponent, 19 digits, 10 after the point, no number) are left to parseDecimal.
+    const char* const shortOnes[] = {"0",           "-0.000",
+                                     "0.1",         "-2.50",
+                                     "+.5",         "5.",
+                                     "007",         "-999999999999999999",
+                                     "0.000000001", "123456789.123456789",
+                                     "-0.000000125"};
+    const char* const leftToGmp[] = {
+        "1e3", "1234567890123456789", "0.0000000001", "", ".", "-", "1.2.3", "1/2"};
+    std::vector<std::pair<const char*, bool>> shortCases;
+    for (const char* t : shortOnes)
+        shortCases.emplace_back(t, true);
+    for (const char* t : leftToGmp)
+        shortCases.emplace_back(t, false);
+    for (const auto& [text, isShort] : shortCases) {
+        SCOPED_TRACE(text);
+        std::int64_t num = 7;
+        std::uint32_t den = 3;
+        ASSERT_EQ(parseShortDecimal(text, num, den), isShort);
+        if (!isShort) {
+            EXPECT_EQ(std::make_pair(num, den), std::make_pair(std::int64_t(7), 3u));
+            continue;
+        }
+        Rational exact;
+        ASSERT_EQ(parseDecimal(text, exact), DecimalStatus::Ok);
+        EXPECT_EQ(exact.get_num(), mpz_class(std::to_string(num)));
+        EXPECT_EQ(exact.get_den(), den);
     }
 
     // Long forms against the value built by hand: 10^1000, and 3000 digits after the point.
@@ -427,11 +577,11 @@ TEST(MpsReader, ExportsOfGeneratedProblems) {
                             want.emplace_back(i, con.expr.coeffs[i]);
                     if (con.strict)
                         want.emplace_back(t, Rational(1));
-                    EXPECT_EQ(row.terms, want) << row.name;
+                    EXPECT_EQ(terms(model, row), want) << row.name;
                 }
                 EXPECT_EQ(model.rows[m].name, "t_upper");
                 EXPECT_EQ(interval(model.rows[m].lower, model.rows[m].upper), "[-inf, 1]");
-                EXPECT_EQ(model.rows[m].terms,
+                EXPECT_EQ(terms(model, model.rows[m]),
                           (std::vector<std::pair<std::uint32_t, Rational>>{{t, Rational(1)}}));
             }
         }
@@ -486,11 +636,12 @@ std::string compare(const MpsModel& a, const MpsModel& b, bool sameNames, bool e
     }
     for (std::size_t r = 0; r < a.rows.size(); ++r) {
         const MpsRow &x = a.rows[r], &y = b.rows[r];
+        const auto xTerms = terms(a, x), yTerms = terms(b, y);
         bool same = (!sameNames || x.name == y.name) && sameBound(x.lower, y.lower, exact) &&
-                    sameBound(x.upper, y.upper, exact) && x.terms.size() == y.terms.size();
-        for (std::size_t k = 0; same && k < x.terms.size(); ++k)
-            same = x.terms[k].first == y.terms[k].first &&
-                   close(x.terms[k].second, y.terms[k].second, exact);
+                    sameBound(x.upper, y.upper, exact) && xTerms.size() == yTerms.size();
+        for (std::size_t k = 0; same && k < xTerms.size(); ++k)
+            same = xTerms[k].first == yTerms[k].first &&
+                   close(xTerms[k].second, yTerms[k].second, exact);
         if (!same)
             os << "row " << r << ": " << x.name << ' ' << interval(x.lower, x.upper) << " / "
                << y.name << ' ' << interval(y.lower, y.upper) << '\n';

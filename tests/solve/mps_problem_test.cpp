@@ -7,9 +7,12 @@
 
 namespace {
 
-MpsRow row(const char* name, std::vector<std::pair<std::uint32_t, Rational>> terms,
+MpsRow row(MpsModel& m, const char* name, std::vector<std::pair<std::uint32_t, Rational>> terms,
            std::optional<Rational> lower, std::optional<Rational> upper) {
-    return MpsRow{name, std::move(terms), std::move(lower), std::move(upper)};
+    MpsRow r{name, {}, std::move(lower), std::move(upper)};
+    for (const auto& [j, a] : terms)
+        m.addTerm(r, j, a);
+    return r;
 }
 
 // x >= 0, y <= 4, z = 2; 1 <= x + y <= 3 (a range row), 2x = z (E), 3y >= 3 (one column).
@@ -18,9 +21,9 @@ MpsModel model() {
     m.columns = {{"x", Rational(0), std::nullopt, false},
                  {"y", std::nullopt, Rational(4), false},
                  {"z", Rational(2), Rational(2), false}};
-    m.rows = {row("range", {{0, 1}, {1, 1}}, Rational(1), Rational(3)),
-              row("equal", {{0, 2}, {2, -1}}, Rational(0), Rational(0)),
-              row("single", {{1, 3}}, Rational(3), std::nullopt)};
+    m.rows = {row(m, "range", {{0, 1}, {1, 1}}, Rational(1), Rational(3)),
+              row(m, "equal", {{0, 2}, {2, -1}}, Rational(0), Rational(0)),
+              row(m, "single", {{1, 3}}, Rational(3), std::nullopt)};
     return m;
 }
 
