@@ -6,10 +6,11 @@
 #include "hybrid/progress_meter.h"
 #include "limits/failure.h"
 
-int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action) {
+int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action,
+                 bool factorized) {
     installFailureHandlers(program);
     BenchParams params;
-    if (!parseParams(texts, params, program, std::cerr))
+    if (!parseParams(texts, params, program, std::cerr, factorized))
         return 2;
     try {
         for (std::uint32_t run = 0; run < params.runs; ++run) {
@@ -47,17 +48,26 @@ std::optional<int> readBenchCommandLine(const CommandLine& line, int argc, const
 
 int benchCommandMain(const CommandLine& line, int argc, const char* const* argv,
                      const RunAction& action) {
+    return benchCommandMain(line, argc, argv, {}, action);
+}
+
+int benchCommandMain(const CommandLine& line, int argc, const char* const* argv,
+                     const std::function<bool()>& factorized, const RunAction& action) {
     std::vector<std::string> texts;
     if (std::optional<int> status = readBenchCommandLine(line, argc, argv, texts))
         return *status;
     const char* const five[5] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
                                  texts[3].c_str(), texts[4].c_str()};
+    const bool factorizedSide = factorized && factorized();
     ProgressMeter* meter = showProgressOnTerminal(line.program);
     if (meter == nullptr)
-        return runBenchmark(line.program, five, action);
+        return runBenchmark(line.program, five, action, factorizedSide);
     std::uint64_t run = 0;
-    return runBenchmark(line.program, five, [&](const Problem& p) {
-        meter->startRun(++run);
-        action(p);
-    });
+    return runBenchmark(
+        line.program, five,
+        [&](const Problem& p) {
+            meter->startRun(++run);
+            action(p);
+        },
+        factorizedSide);
 }

@@ -19,7 +19,9 @@ using RunAction = std::function<void(const Problem&)>;
 // limits), then generates and hands over runs problems in turn. Status 0 after the last run;
 // a failed allocation, of GMP's numbers as of anything else, ends with one line on standard
 // error and status 1 (limits/failure.h).
-int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action);
+// factorized: the memory estimate is that of the factorized exact side.
+int runBenchmark(const std::string& program, const char* const texts[5], const RunAction& action,
+                 bool factorized = false);
 
 // The operands of a companion's usage line, and its help on them, one line each.
 extern const char* const benchOperands;
@@ -34,3 +36,7 @@ std::optional<int> readBenchCommandLine(const CommandLine& line, int argc, const
 // error while each check runs when that is a terminal (hybrid/progress_meter.h).
 int benchCommandMain(const CommandLine& line, int argc, const char* const* argv,
                      const RunAction& action);
+// The same; factorized tells, once the options are read, whether the runs are on the
+// factorized exact side (for the memory estimate).
+int benchCommandMain(const CommandLine& line, int argc, const char* const* argv,
+                     const std::function<bool()>& factorized, const RunAction& action);

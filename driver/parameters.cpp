@@ -59,7 +59,7 @@ std::string between(long low, long high) {
 } // namespace
 
 bool parseParams(const char* const texts[5], BenchParams& params, const std::string& program,
-                 std::ostream& err) {
+                 std::ostream& err, bool factorized) {
     Argument a[5];
     for (int k = 0; k < 5; ++k)
         a[k] = convert(texts[k]);
@@ -89,7 +89,7 @@ bool parseParams(const char* const texts[5], BenchParams& params, const std::str
     if (params.runs == 0)
         return true;
     const std::string refusal =
-        memoryRefusal(program, params.numVars, params.numConstraints, params.range);
+        memoryRefusal(program, params.numVars, params.numConstraints, params.range, factorized);
     if (!refusal.empty()) {
         err << refusal << std::endl;
         return false;

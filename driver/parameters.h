@@ -20,5 +20,6 @@ struct BenchParams {
 // line naming the parameter, its value and the limit to err, prefixed by program, and
 // returns false. A saturated value is shown as typed, cut after 20 digits. Last, when runs is
 // not 0, refuses with one line a problem whose peakBytes exceeds the memory the run may take.
+// factorized: the run's exact side is the factorized one, whose own estimate applies.
 bool parseParams(const char* const texts[5], BenchParams& params, const std::string& program,
-                 std::ostream& err);
+                 std::ostream& err, bool factorized = false);

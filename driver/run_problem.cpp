@@ -9,7 +9,7 @@
 // Every constraint is asserted as the upper bound slackBound on its slack variable; no lower
 // bound is ever asserted.
 void runProblem(const Problem& problem, const RunOptions& options) {
-    HybridSolver solver(problem.names, problem.numVars, options.mode);
+    HybridSolver solver(problem.names, problem.numVars, options.mode, options.side);
     solver.setRule(options.rule);
     addConstraintRows(solver, problem);
     forEachBlock(problem, [&](std::uint32_t first, std::uint32_t end) {

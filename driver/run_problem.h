@@ -12,10 +12,11 @@
 #include "problem/problem.h"
 
 struct RunOptions {
-    CheckMode mode = CheckMode::Hybrid; // how every check is made
-    PivotRule rule = PivotRule::Bland;  // the pivot rule of both engines
-    bool reportRule = false;            // one line on the rule after the statistics
-    std::ostream* stateDump = nullptr;  // when set, the solver's state after every result line
+    CheckMode mode = CheckMode::Hybrid;  // how every check is made
+    ExactSide side = ExactSide::Tableau; // which exact engine answers
+    PivotRule rule = PivotRule::Bland;   // the pivot rule of both engines
+    bool reportRule = false;             // one line on the rule after the statistics
+    std::ostream* stateDump = nullptr;   // when set, the solver's state after every result line
     // When set, called after every result line (and state dump) with the solver, the number
     // of constraints asserted so far and the answer just printed.
     std::function<void(const HybridSolver&, std::uint32_t asserted, bool result)> afterCheck;

@@ -11,7 +11,8 @@ Rational chooseEpsilon(const Problem& problem, std::uint32_t asserted,
 // The slack variable of constraint k holds the value of its expression at the problem
 // variables' values, so the epsilon is chosen from the slack values; the model itself is
 // checked against the expressions.
-Model extractModel(const ExactSimplex& engine, const Problem& problem, std::uint32_t asserted) {
+template <class Engine>
+Model extractModel(const Engine& engine, const Problem& problem, std::uint32_t asserted) {
     std::vector<EpsValue<Rational>> lhs;
     lhs.reserve(asserted);
     for (std::uint32_t k = 0; k < asserted; ++k)
@@ -33,7 +34,7 @@ Model extractModel(const ExactSimplex& engine, const Problem& problem, std::uint
 // lower bound, the signs swap: -x_i <= -l_i by 1, j <= u_j by c_j > 0, -j <= -l_j by -c_j.
 // These are the entries of alphaRow(i) as well; they are read from the row, as the conflict
 // rule reads it.
-std::vector<BoundUse> extractBoundConflict(const ExactSimplex& engine) {
+template <class Engine> std::vector<BoundUse> extractBoundConflict(const Engine& engine) {
     const std::uint32_t n = engine.variableCount();
     std::uint32_t i = 0;
     while (i < n && !(engine.isBasic(i) && engine.isConflictRow(i)))
@@ -59,9 +60,17 @@ std::vector<BoundUse> extractBoundConflict(const ExactSimplex& engine) {
 // Only upper bounds are asserted, on slack variables, so the conflict row is a basic slack
 // above its bound and every bound it uses is the upper bound of a slack, constraint
 // variable - firstSlack.
-FarkasCertificate extractFarkas(const ExactSimplex& engine, std::uint32_t firstSlack) {
+template <class Engine>
+FarkasCertificate extractFarkas(const Engine& engine, std::uint32_t firstSlack) {
     FarkasCertificate farkas;
     for (BoundUse& use : extractBoundConflict(engine))
         farkas.push_back(FarkasTerm{use.variable - firstSlack, std::move(use.multiplier)});
     return farkas;
 }
+
+template Model extractModel(const ExactSimplex&, const Problem&, std::uint32_t);
+template Model extractModel(const FactorizedSimplex&, const Problem&, std::uint32_t);
+template std::vector<BoundUse> extractBoundConflict(const ExactSimplex&);
+template std::vector<BoundUse> extractBoundConflict(const FactorizedSimplex&);
+template FarkasCertificate extractFarkas(const ExactSimplex&, std::uint32_t);
+template FarkasCertificate extractFarkas(const FactorizedSimplex&, std::uint32_t);

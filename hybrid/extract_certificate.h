@@ -8,11 +8,14 @@
 
 #include "certify/certificate.h"
 #include "problem/problem.h"
+#include "simplex/factorized_simplex.h"
 #include "simplex/simplex.h"
 
 // After a true answer: the engine's values of the problem variables, each (real, eps) taken
 // as real + eps * e for one concrete positive e at which constraints 0 .. asserted-1 hold.
-Model extractModel(const ExactSimplex& engine, const Problem& problem, std::uint32_t asserted);
+// Engine is either exact engine, ExactSimplex or FactorizedSimplex.
+template <class Engine>
+Model extractModel(const Engine& engine, const Problem& problem, std::uint32_t asserted);
 
 // The largest e = 1/2^k, k >= 0, at which every constraint 0 .. asserted-1 holds when its
 // expression has the epsilon value lhs[k]; 1 when no constraint limits it.
@@ -37,12 +40,13 @@ struct BoundUse {
 // bound read as the constraint x <= u or -x <= -l, the weighted sum cancels every variable
 // and leaves 0 < 0 or 0 <= negative in the order of epsilon numbers. Empty when the engine
 // holds no such row.
-std::vector<BoundUse> extractBoundConflict(const ExactSimplex& engine);
+template <class Engine> std::vector<BoundUse> extractBoundConflict(const Engine& engine);
 
 // After a false answer: the multipliers of the conflict row, the row of the smallest basic
 // slack that lies above its upper bound with no nonbasic variable able to bring it down.
 // Empty when the engine holds no such row.
-FarkasCertificate extractFarkas(const ExactSimplex& engine, std::uint32_t firstSlack);
+template <class Engine>
+FarkasCertificate extractFarkas(const Engine& engine, std::uint32_t firstSlack);
 
 // For constraint k with expression value (R, E): when E <= 0 and (R, E) meets the bound in
 // the order of epsilon numbers, every e > 0 does. When E > 0 and R < c, exactly e <= (c - R) / E

@@ -25,16 +25,26 @@ void tell(const HybridSolver& solver, CheckPhase phase) {
         progress->phase(solver, phase);
 }
 
+// The variables of the exact engine that the solver's side does not use.
+const std::vector<std::string> noVariables;
+
 } // namespace
 
 HybridSolver::HybridSolver(const std::vector<std::string>& names, std::uint32_t firstSlack,
-                           CheckMode m)
-    : exactSimplex(names, firstSlack), floatSimplex(names), mode(m) {
-    exactSimplex.listener = floatSimplex.listener = checkProgress();
+                           CheckMode m, ExactSide s)
+    : exactSimplex(s == ExactSide::Tableau ? names : noVariables,
+                   s == ExactSide::Tableau ? firstSlack : 0),
+      factorizedSimplex(s == ExactSide::Factorized ? names : noVariables,
+                        s == ExactSide::Factorized ? firstSlack : 0),
+      floatSimplex(names), mode(m), side(s) {
+    exactSimplex.listener = factorizedSimplex.listener = floatSimplex.listener = checkProgress();
 }
 
 void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
-    exactSimplex.addRow(i, expr);
+    if (side == ExactSide::Tableau)
+        exactSimplex.addRow(i, expr);
+    else
+        factorizedSimplex.addRow(i, expr);
     if (mode == CheckMode::ExactOnly)
         return;
     floatSimplex.addRow(i, toFloat(expr));
@@ -42,32 +52,44 @@ void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
 
 // The float engine first, with the bound converted for its slot, then the exact engine.
 void HybridSolver::mirrorBound(std::uint32_t i, const ExactBound& b, bool lowerSlot,
-                               FloatBoundOperation onFloat, ExactBoundOperation onExact) {
+                               FloatBoundOperation onFloat, ExactBoundOperation onExact,
+                               FactorizedBoundOperation onFactorized) {
     if (mode == CheckMode::Hybrid)
         (floatSimplex.*onFloat)(i, lowerSlot ? toFloatLower(b) : toFloatUpper(b));
-    (exactSimplex.*onExact)(i, b);
+    if (side == ExactSide::Tableau)
+        (exactSimplex.*onExact)(i, b);
+    else
+        (factorizedSimplex.*onFactorized)(i, b);
 }
 
 void HybridSolver::setLower(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, true, &FloatSimplex::setLower, &ExactSimplex::setLower);
+    mirrorBound(i, b, true, &FloatSimplex::setLower, &ExactSimplex::setLower,
+                &FactorizedSimplex::setLower);
 }
 
 void HybridSolver::setUpper(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, false, &FloatSimplex::setUpper, &ExactSimplex::setUpper);
+    mirrorBound(i, b, false, &FloatSimplex::setUpper, &ExactSimplex::setUpper,
+                &FactorizedSimplex::setUpper);
 }
 
 void HybridSolver::assertLower(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, true, &FloatSimplex::assertLower, &ExactSimplex::assertLower);
+    mirrorBound(i, b, true, &FloatSimplex::assertLower, &ExactSimplex::assertLower,
+                &FactorizedSimplex::assertLower);
 }
 
 void HybridSolver::assertUpper(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, false, &FloatSimplex::assertUpper, &ExactSimplex::assertUpper);
+    mirrorBound(i, b, false, &FloatSimplex::assertUpper, &ExactSimplex::assertUpper,
+                &FactorizedSimplex::assertUpper);
+}
+
+bool HybridSolver::check() {
+    return side == ExactSide::Tableau ? checkWith(exactSimplex) : checkWith(factorizedSimplex);
 }
 
 // Nothing is timed when the exact engine has nothing broken: it answers alone.
-bool HybridSolver::check() {
-    if (exactSimplex.broken.empty())
-        return exactSimplex.check();
+template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
+    if (exact.broken.empty())
+        return exact.check();
     timeval t0, t1;
     std::uint32_t floatConflict = noVariable;
     if (mode == CheckMode::Hybrid) {
@@ -82,7 +104,7 @@ bool HybridSolver::check() {
         t0 = now();
         {
             std::vector<BasisStatus> basis = floatSimplex.getBasis();
-            exactSimplex.setBasis(basis);
+            exact.setBasis(basis);
         }
         t1 = now();
         addElapsed(transferTimeFtoQ, t0, t1);
@@ -90,7 +112,7 @@ bool HybridSolver::check() {
     tell(*this, CheckPhase::ExactCheck);
     t0 = now();
     // Under a rule other than Bland's the exact engine tries the float conflict first.
-    bool result = exactSimplex.check(floatConflict);
+    bool result = exact.check(floatConflict);
     t1 = now();
     addElapsed(checkTimeQ, t0, t1);
     tell(*this, CheckPhase::Answered);
@@ -102,4 +124,5 @@ void HybridSolver::setRule(PivotRule rule, std::uint32_t repeatBase,
     const RuleSettings settings{rule, repeatBase, repeatsPerVariable};
     floatSimplex.ruleSettings = settings;
     exactSimplex.ruleSettings = settings;
+    factorizedSimplex.ruleSettings = settings;
 }

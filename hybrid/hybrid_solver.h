@@ -9,23 +9,37 @@
 #include <string>
 #include <vector>
 
+#include "simplex/factorized_simplex.h"
 #include "simplex/simplex.h"
 
 // How a solver checks: the hybrid float-then-exact sequence, or the exact engine alone (the
 // baseline against which the hybrid is measured; the float engine then receives nothing).
 enum class CheckMode { Hybrid, ExactOnly };
 
+// Which exact engine gives the answers: the residue tableau, whose pivots and counters are
+// lrabench's own, or the factorized side, which installs a float basis by factorizing it
+// (docs/exact-factorized.md). The other engine is built over no variables and stays unused.
+enum class ExactSide { Tableau, Factorized };
+
+// The side of the commands that take a rule: Bland's rule keeps lrabench's own pivots, the
+// others verify the float basis by factorizing it.
+inline ExactSide exactSideFor(PivotRule rule) {
+    return rule == PivotRule::Bland ? ExactSide::Tableau : ExactSide::Factorized;
+}
+
 struct HybridSolver {
-    ExactSimplex exactSimplex;   // gives every answer; has alphaRows
-    FloatSimplex floatSimplex;   // searches for a basis; no alphaRows
-    double checkTimeQ = 0;       // seconds in the exact engine's checks
-    double checkTimeF = 0;       // seconds in the float engine's checks
-    double transferTimeFtoQ = 0; // seconds exporting and installing float bases
-    CheckMode mode;              // fixed at construction
+    ExactSimplex exactSimplex;           // gives every answer on the tableau side; has alphaRows
+    FactorizedSimplex factorizedSimplex; // gives every answer on the factorized side
+    FloatSimplex floatSimplex;           // searches for a basis; no alphaRows
+    double checkTimeQ = 0;               // seconds in the exact engine's checks
+    double checkTimeF = 0;               // seconds in the float engine's checks
+    double transferTimeFtoQ = 0;         // seconds exporting and installing float bases
+    CheckMode mode;                      // fixed at construction
+    ExactSide side;                      // fixed at construction
 
     // firstSlack is the number of problem variables.
     HybridSolver(const std::vector<std::string>& names, std::uint32_t firstSlack,
-                 CheckMode mode = CheckMode::Hybrid);
+                 CheckMode mode = CheckMode::Hybrid, ExactSide side = ExactSide::Tableau);
     HybridSolver(const HybridSolver&) = delete;
     HybridSolver& operator=(const HybridSolver&) = delete;
 
@@ -43,8 +57,11 @@ struct HybridSolver {
                  std::uint32_t repeatsPerVariable = defaultRepeatsPerVariable);
 
   private:
+    template <class Exact> bool checkWith(Exact& exact);
     using FloatBoundOperation = void (FloatSimplex::*)(std::uint32_t, const EpsValue<double>&);
     using ExactBoundOperation = void (ExactSimplex::*)(std::uint32_t, const ExactBound&);
+    using FactorizedBoundOperation = void (FactorizedSimplex::*)(std::uint32_t, const ExactBound&);
     void mirrorBound(std::uint32_t i, const ExactBound& b, bool lowerSlot,
-                     FloatBoundOperation onFloat, ExactBoundOperation onExact);
+                     FloatBoundOperation onFloat, ExactBoundOperation onExact,
+                     FactorizedBoundOperation onFactorized);
 };

@@ -72,7 +72,9 @@ void ProgressMeter::drawIfDue() {
     char head[32], tail[96];
     std::snprintf(head, sizeof head, "%.1f s, ", seconds);
     std::snprintf(tail, sizeof tail, ", %s, pivots %u float %u exact", phaseName(current),
-                  solver->floatSimplex.pivotCount, solver->exactSimplex.pivotCount);
+                  solver->floatSimplex.pivotCount,
+                  solver->side == ExactSide::Tableau ? solver->exactSimplex.pivotCount
+                                                     : solver->factorizedSimplex.pivotCount);
     std::string line = "\r" + program + ": " + head;
     if (run > 0)
         line += "run " + std::to_string(run) + ", ";

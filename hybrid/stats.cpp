@@ -30,6 +30,14 @@ template <class Kind> void composeRule(const Simplex<Kind>& engine, std::ostream
          << " by bland after " << c.switches << " switches";
 }
 
+// f on the exact engine that gives the solver's answers.
+template <class F> void onExactSide(const HybridSolver& solver, F f) {
+    if (solver.side == ExactSide::Tableau)
+        f(solver.exactSimplex);
+    else
+        f(solver.factorizedSimplex);
+}
+
 } // namespace
 
 template <class Kind> void printCounters(const Simplex<Kind>& engine, std::ostream& os) {
@@ -40,6 +48,7 @@ template <class Kind> void printCounters(const Simplex<Kind>& engine, std::ostre
 
 template void printCounters(const FloatSimplex&, std::ostream&);
 template void printCounters(const ExactSimplex&, std::ostream&);
+template void printCounters(const FactorizedSimplex&, std::ostream&);
 
 void printStats(const HybridSolver& solver, std::ostream& os) {
     std::ostringstream floatLine = lineLike(os);
@@ -48,7 +57,7 @@ void printStats(const HybridSolver& solver, std::ostream& os) {
     writeLine(os, floatLine);
     std::ostringstream exactLine = lineLike(os);
     exactLine << "EXACT SIMPLEX: ";
-    composeCounters(solver.exactSimplex, exactLine);
+    onExactSide(solver, [&](const auto& exact) { composeCounters(exact, exactLine); });
     writeLine(os, exactLine);
     std::ostringstream times = lineLike(os);
     times << "Times: checkTimeF=" << solver.checkTimeF
@@ -62,6 +71,6 @@ void printRuleStats(const HybridSolver& solver, std::ostream& os) {
     line << "RULE " << ruleName(solver.floatSimplex.ruleSettings.rule) << ": float ";
     composeRule(solver.floatSimplex, line);
     line << ", exact ";
-    composeRule(solver.exactSimplex, line);
+    onExactSide(solver, [&](const auto& exact) { composeRule(exact, line); });
     writeLine(os, line);
 }

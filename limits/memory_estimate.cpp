@@ -65,15 +65,43 @@ double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32
                                : floor);
 }
 
+// k = min(V, C) basic problem variables at most; Hadamard's bound of k columns of squared norm
+// at most C (range - 1)^2 gives the bits of every number the factorized side computes.
+double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints,
+                           std::int32_t range) {
+    const double v = numVars, c = numConstraints, n = v + c, k = std::min(v, c);
+    const double largest = std::max(range - 1.0, 1.0);
+    const double bits = k * 0.5 * std::log2(std::max(c, 1.0) * largest * largest) + 64;
+    const double numberBytes = 2 * bits / 8 + 64; // numerator and denominator, with headers
+    const double problem = c * n * exactEntryBytes;
+    const double floatTableau = 2 * n * n * floatEntryBytes;
+    const double rows = c * v * 24;                   // terms by row and by column
+    const double factors = 4 * k * k * 8 + k * k * 8; // LU and its transpose, F twice
+    const double lifting = (2 * bits / 60 + 2) * k * 2 * 8 + 4 * k * numberBytes;
+    const double rowsRead = 16 * n * numberBytes + n * numberBytes; // rows and one column
+    return 1.25 * (problem + floatTableau + rows + factors + lifting + rowsRead);
+}
+
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
-                          std::uint32_t numConstraints, std::int32_t range,
+                          std::uint32_t numConstraints, std::int32_t range, bool factorized,
                           std::uint64_t certifiedConstraints) {
     const double copy = certifyCopyBytes(numVars, certifiedConstraints);
-    const double need = peakBytes(numVars, numConstraints, range) + copy;
+    const double need = (factorized ? factorizedPeakBytes(numVars, numConstraints, range)
+                                    : peakBytes(numVars, numConstraints, range)) +
+                        copy;
     const MemoryLimit limit = memoryLimit();
     if (limit.reason.empty() || need <= limit.bytes)
         return "";
     const double gib = 1024.0 * 1024.0 * 1024.0;
+    if (factorized) {
+        std::ostringstream line;
+        line.precision(3);
+        line << program << ": a problem of " << numVars << " variables and " << numConstraints
+             << " constraints needs up to about " << need / gib << " GiB of memory, but only "
+             << limit.bytes / gib << " GiB is free (limit: " << limit.reason
+             << "); the estimate is that of the factorized exact side";
+        return line.str();
+    }
     const double floor = estimatedBytes(numVars, numConstraints);
     const double residues = residueBytes(numVars, numConstraints, range);
     std::ostringstream line;

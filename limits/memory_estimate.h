@@ -25,11 +25,17 @@ double certifyCopyBytes(std::uint32_t numVars, std::uint64_t constraints);
 // A run is refused when it exceeds memoryLimit().
 double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
 
+// The estimate of a run's peak on the factorized exact side (docs/exact-factorized.md): the
+// problem's dense expressions, the float engine's tableau, and the exact side's sparse rows,
+// factors modulo a prime, lifting digits and rows read, each number at the bits of Hadamard's
+// bound; a quarter more for the allocator.
+double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
+
 // The line that refuses a problem of numVars variables and numConstraints constraints (each
-// with its slack) and coefficients below range in size whose peakBytes, with the copy of
-// certifiedConstraints constraints when its answers are certified, exceeds memoryLimit(),
-// prefixed by program; empty when the problem fits or no limit could be read. A limit that
-// leaves nothing free refuses every problem.
+// with its slack) and coefficients below range in size whose peakBytes (factorizedPeakBytes,
+// on the factorized side), with the copy of certifiedConstraints constraints when its answers
+// are certified, exceeds memoryLimit(), prefixed by program; empty when the problem fits or no
+// limit could be read. A limit that leaves nothing free refuses every problem.
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
-                          std::uint32_t numConstraints, std::int32_t range,
+                          std::uint32_t numConstraints, std::int32_t range, bool factorized,
                           std::uint64_t certifiedConstraints = 0);

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=(g++ cmake ninja-build pkg-config libgmp-dev)
+build=(g++ cmake ninja-build pkg-config libgmp-dev libflint-dev)
 rest=(
   libgtest-dev python3                                       # tests
   z3 cvc5 qsopt-ex glpk-utils                                # peers: SMT solvers, exact LP solvers

@@ -30,7 +30,14 @@ template <class Kind> std::vector<BasisStatus> Simplex<Kind>::getBasis() const {
 //
 // Nothing reads the rows between the exchanges but their zero tests, which the row update
 // answers in whatever form it holds the rows.
+// A row update that installs bases itself (InstallsBasis) does steps 1 and 2 its own way.
 template <class Kind> void Simplex<Kind>::setBasis(const std::vector<BasisStatus>& status) {
+    if constexpr (InstallsBasis<RowUpdate, Kind>) {
+        rowUpdate.install(*this, status);
+        listsCurrent = false;
+        recomputeBroken();
+        return;
+    }
     for (std::uint32_t i = 0; i < numVars; ++i) {
         if (status[i] != Basic || basic.contains(i))
             continue;

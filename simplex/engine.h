@@ -84,6 +84,20 @@ template <class U, class Kind>
 concept RowUpdateFor = RowUpdateReads<U, Kind> &&
     (MovesValuesInEnter<U, Kind> != MovesValuesInEliminate<U, Kind>);
 
+enum BasisStatus : int;
+
+// A row update that installs a whole basis itself (its sets, its nonbasic values and every
+// basic value), in place of setBasis's exchanges; setBasis then only rebuilds `broken`.
+template <class U, class Kind>
+concept InstallsBasis = requires(U& u, Simplex<Kind>& e, const std::vector<BasisStatus>& s) {
+    u.install(e, s);
+};
+
+// A row update that fills `rows` and `alphaRows` only where they are read: the engine builds
+// them without coefficients, and holds no dense matrix.
+template <class U>
+concept RowsOnDemand = U::rowsOnDemand;
+
 // The code of one variable in an exported basis.
 enum BasisStatus : int {
     Basic = 0,   // basic
@@ -216,3 +230,4 @@ std::vector<std::string>* makeAlphaNames(std::uint32_t count);
 
 using FloatSimplex = Simplex<FloatKind>;
 using ExactSimplex = Simplex<ExactKind>;
+using FactorizedSimplex = Simplex<FactorizedKind>;

@@ -127,3 +127,7 @@ struct ExactKind {
     }
     static void setZero(Rational& x) { ::setZero(x); }
 };
+
+// The exact numbers again, for the engine whose row update holds a factorization of the basis
+// instead of a tableau (simplex/factorized_row_update.h): every step is the exact kind's.
+struct FactorizedKind : ExactKind {};

@@ -5,9 +5,15 @@
 
 #include "simplex/simplex.h"
 
+namespace simplex_detail {
+// The names of a row built without coefficients (RowsOnDemand).
+inline const std::vector<std::string> noNames;
+} // namespace simplex_detail
+
 template <class Kind>
 Simplex<Kind>::Simplex(const std::vector<std::string>& n)
-    : numVars(static_cast<std::uint32_t>(n.size())), names(&n), rows(n.size(), Row(&n)),
+    : numVars(static_cast<std::uint32_t>(n.size())), names(&n),
+      rows(n.size(), Row(RowsOnDemand<RowUpdate> ? &simplex_detail::noNames : &n)),
       lower(n.size(), Kind::absentLower()), upper(n.size(), Kind::absentUpper()), values(n.size()),
       basic(numVars), nonbasic(numVars), broken(numVars) {
     for (std::uint32_t i = 0; i < numVars; ++i)
@@ -21,6 +27,10 @@ template <class Kind>
 Simplex<Kind>::Simplex(const std::vector<std::string>& n, std::uint32_t firstSlack) : Simplex(n) {
     alphaCount = numVars - firstSlack;
     alphaNames.reset(makeAlphaNames(alphaCount));
+    if constexpr (RowsOnDemand<RowUpdate>) {
+        alphaRows = std::make_unique<std::vector<Row>>(numVars, Row(&simplex_detail::noNames));
+        return;
+    }
     alphaRows = std::make_unique<std::vector<Row>>(numVars, Row(alphaNames.get()));
     for (std::uint32_t k = 0; k < alphaCount; ++k)
         (*alphaRows)[firstSlack + k].coeffs[k] = Number(1);

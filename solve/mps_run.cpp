@@ -10,7 +10,8 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
     // Refused as soon as the columns and rows read so far would not fit: rows over two columns
     // or more are the slacks of the session, coefficients of the smallest range.
     const MpsModel model = readMps(in, fileName, form, [&](const MpsSizes& s) {
-        const std::string refusal = memoryRefusal(options.program, s.columns, s.sharedRows, 2);
+        const std::string refusal =
+            memoryRefusal(options.program, s.columns, s.sharedRows, 2, false);
         if (!refusal.empty())
             throw MemoryRefusal(refusal + "; refused at line " + std::to_string(s.line) + " of " +
                                 fileName + ", before the rest is read");

@@ -229,9 +229,9 @@ std::vector<BasisStatus> Session::carriedBasis() const {
     const std::uint64_t v = vars.size();
     std::vector<BasisStatus> basis(v + slacks.size(), Basic);
     std::fill(basis.begin() + builtVars, basis.begin() + static_cast<std::ptrdiff_t>(v), AtZero);
-    const std::vector<BasisStatus> old = mode == CheckMode::Hybrid
-                                             ? solver->floatSimplex.getBasis()
-                                             : solver->exactSimplex.getBasis();
+    const std::vector<BasisStatus> old =
+        mode == CheckMode::Hybrid ? solver->floatSimplex.getBasis()
+                                  : onExact([](const auto& exact) { return exact.getBasis(); });
     std::copy(old.begin(), old.begin() + builtVars, basis.begin());
     std::copy(old.begin() + builtVars, old.end(), basis.begin() + static_cast<std::ptrdiff_t>(v));
     // A nonbasic variable goes on a bound it has now (a pop may have taken its old one, an
@@ -257,9 +257,9 @@ void Session::build(bool carry) {
     if (v + s > std::numeric_limits<std::uint32_t>::max())
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
-    const std::string refusal =
-        memoryRefusal(program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s),
-                      rowRange(), certified ? constraints.size() : 0);
+    const std::string refusal = memoryRefusal(
+        program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), rowRange(),
+        exactSideFor(rule) == ExactSide::Factorized, certified ? constraints.size() : 0);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
     if (settleTeam)
@@ -279,20 +279,25 @@ void Session::build(bool carry) {
         if (old) {
             counters[0] = old->floatSimplex.pivotCount;
             counters[1] = old->floatSimplex.pivotUpdateCount;
-            counters[2] = old->exactSimplex.pivotCount;
-            counters[3] = old->exactSimplex.pivotUpdateCount;
+            onExactOf(*old, [&](const auto& exact) {
+                counters[2] = exact.pivotCount;
+                counters[3] = exact.pivotUpdateCount;
+            });
             times[0] = old->checkTimeF;
             times[1] = old->transferTimeFtoQ;
             times[2] = old->checkTimeQ;
             old.reset();
         }
         engineNames = std::move(names);
-        fresh = std::make_unique<HybridSolver>(engineNames, static_cast<std::uint32_t>(v), mode);
+        fresh = std::make_unique<HybridSolver>(engineNames, static_cast<std::uint32_t>(v), mode,
+                                               exactSideFor(rule));
         fresh->setRule(rule);
         fresh->floatSimplex.pivotCount = counters[0];
         fresh->floatSimplex.pivotUpdateCount = counters[1];
-        fresh->exactSimplex.pivotCount = counters[2];
-        fresh->exactSimplex.pivotUpdateCount = counters[3];
+        onExactOf(*fresh, [&](auto& exact) {
+            exact.pivotCount = counters[2];
+            exact.pivotUpdateCount = counters[3];
+        });
         fresh->checkTimeF = times[0];
         fresh->transferTimeFtoQ = times[1];
         fresh->checkTimeQ = times[2];
@@ -319,7 +324,7 @@ void Session::build(bool carry) {
     if (mode == CheckMode::Hybrid)
         solver->floatSimplex.setBasis(basis);
     else
-        solver->exactSimplex.setBasis(basis);
+        onExact([&](auto& exact) { exact.setBasis(basis); });
 }
 
 // Every bound that differs from the engines' (in the engines' units) is asserted when it is
@@ -365,23 +370,24 @@ FarkasCertificate Session::farkasOf(const std::vector<BoundUse>& uses) const {
 // left off every bound and outside its own, which the check loop never looks at: each such
 // variable goes back onto the bound it violates before the exact engine checks again.
 bool Session::repairNonbasic() {
-    ExactSimplex& exact = solver->exactSimplex;
-    bool moved = false;
-    for (std::uint32_t j = 0; j < exact.variableCount(); ++j) {
-        if (!exact.isNonbasic(j))
-            continue;
-        const EpsValue<Rational>& v = exact.currentValue(j);
-        const ExactBound& lower = exact.lowerBound(j);
-        const ExactBound& upper = exact.upperBound(j);
-        if (!lower.infinite && v < lower.value) {
-            exact.update(j, lower.value);
-            moved = true;
-        } else if (!upper.infinite && upper.value < v) {
-            exact.update(j, upper.value);
-            moved = true;
+    return onExact([](auto& exact) {
+        bool moved = false;
+        for (std::uint32_t j = 0; j < exact.variableCount(); ++j) {
+            if (!exact.isNonbasic(j))
+                continue;
+            const EpsValue<Rational>& v = exact.currentValue(j);
+            const ExactBound& lower = exact.lowerBound(j);
+            const ExactBound& upper = exact.upperBound(j);
+            if (!lower.infinite && v < lower.value) {
+                exact.update(j, lower.value);
+                moved = true;
+            } else if (!upper.infinite && upper.value < v) {
+                exact.update(j, upper.value);
+                moved = true;
+            }
         }
-    }
-    return moved;
+        return moved;
+    });
 }
 
 // A false answer without a conflict row can only repeat the engines' last false answer
@@ -397,15 +403,17 @@ bool Session::engineCheck() {
         const bool wasFalse = engineFalse && !relaxedSinceFalse;
         relaxedSinceFalse = false;
         bool result = solver->check();
-        if (repairNonbasic()) {
-            solver->exactSimplex.relaxed = true;
-            result = solver->exactSimplex.check();
-        }
+        if (repairNonbasic())
+            result = onExact([](auto& exact) {
+                exact.relaxed = true;
+                return exact.check();
+            });
         if (result) {
             engineFalse = false;
             return true;
         }
-        std::vector<BoundUse> uses = extractBoundConflict(solver->exactSimplex);
+        std::vector<BoundUse> uses =
+            onExact([](const auto& exact) { return extractBoundConflict(exact); });
         if (!uses.empty()) {
             engineFarkas = farkasOf(uses);
             lastFarkas = engineFarkas;
@@ -427,26 +435,27 @@ bool Session::engineCheck() {
 // newer ones, tested against every bound of every variable and slack: the slacks the engines
 // hold by the engine's own value of them, only the newer ones by evaluating their terms.
 bool Session::holdsAtEngineValues() const {
-    const ExactSimplex& exact = solver->exactSimplex;
-    const EpsValue<Rational> zero;
-    for (std::uint32_t x = 0; x < vars.size(); ++x)
-        if (!withinBounds(x < builtVars ? exact.currentValue(x) : zero, vars[x].lower.bound,
-                          vars[x].upper.bound))
-            return false;
-    for (std::uint32_t k = 0; k < builtSlacks; ++k)
-        if (!withinBounds(exact.currentValue(builtVars + k) / slackScales[k], slacks[k].lower.bound,
-                          slacks[k].upper.bound))
-            return false;
-    EpsValue<Rational> sum;
-    for (std::uint32_t k = builtSlacks; k < slacks.size(); ++k) {
-        sum = EpsValue<Rational>();
-        for (const auto& [x, c] : slackRows[k].coeffs)
-            if (x < builtVars)
-                sum += c * exact.currentValue(x);
-        if (!withinBounds(sum / slackScales[k], slacks[k].lower.bound, slacks[k].upper.bound))
-            return false;
-    }
-    return true;
+    return onExact([&](const auto& exact) {
+        const EpsValue<Rational> zero;
+        for (std::uint32_t x = 0; x < vars.size(); ++x)
+            if (!withinBounds(x < builtVars ? exact.currentValue(x) : zero, vars[x].lower.bound,
+                              vars[x].upper.bound))
+                return false;
+        for (std::uint32_t k = 0; k < builtSlacks; ++k)
+            if (!withinBounds(exact.currentValue(builtVars + k) / slackScales[k],
+                              slacks[k].lower.bound, slacks[k].upper.bound))
+                return false;
+        EpsValue<Rational> sum;
+        for (std::uint32_t k = builtSlacks; k < slacks.size(); ++k) {
+            sum = EpsValue<Rational>();
+            for (const auto& [x, c] : slackRows[k].coeffs)
+                if (x < builtVars)
+                    sum += c * exact.currentValue(x);
+            if (!withinBounds(sum / slackScales[k], slacks[k].lower.bound, slacks[k].upper.bound))
+                return false;
+        }
+        return true;
+    });
 }
 
 // Engines that lack some variables or slacks are rebuilt only when the values they hold do
@@ -467,7 +476,7 @@ bool Session::check() {
 Model Session::model() const {
     std::vector<EpsValue<Rational>> values(vars.size());
     for (std::uint32_t x = 0; x < vars.size() && x < builtVars; ++x)
-        values[x] = solver->exactSimplex.currentValue(x);
+        values[x] = onExact([x](const auto& exact) { return exact.currentValue(x); });
     std::vector<EpsValue<Rational>> lhs(checkedConstraints);
     for (std::uint32_t k = 0; k < checkedConstraints; ++k)
         for (const auto& [x, c] : constraints[k].expr.coeffs)

@@ -152,6 +152,14 @@ class Session {
     const Rational one = 1;
 
     Column& column(bool slack, std::uint32_t i) { return slack ? slacks[i] : vars[i]; }
+    // f on the exact engine that gives the answers (the factorized one under greedy and
+    // steepest, the tableau under Bland's rule).
+    template <class F> decltype(auto) onExact(F f) const { return onExactOf(*solver, f); }
+    template <class F> static decltype(auto) onExactOf(HybridSolver& solver, F f) {
+        if (solver.side == ExactSide::Tableau)
+            return f(solver.exactSimplex);
+        return f(solver.factorizedSimplex);
+    }
     const Column& engineColumn(std::uint32_t e) const {
         return e < builtVars ? vars[e] : slacks[e - builtVars];
     }

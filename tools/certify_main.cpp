@@ -77,21 +77,27 @@ int main(int argc, char** argv) {
                            about,
                            {ruleOption(runOptions.rule, "both engines", &runOptions.reportRule)},
                            parameterHelp};
-    int status = benchCommandMain(line, argc, argv, [&](const Problem& problem) {
+    const auto factorized = [&] { return exactSideFor(runOptions.rule) == ExactSide::Factorized; };
+    int status = benchCommandMain(line, argc, argv, factorized, [&](const Problem& problem) {
         ++tally.runs;
         // Constraints are only added, so the first conflict of a run stays one.
         std::optional<FarkasCertificate> conflict;
         RunOptions options = runOptions;
+        options.side = exactSideFor(options.rule);
         options.afterCheck = [&](const HybridSolver& solver, std::uint32_t asserted, bool result) {
             std::string fault;
             if (result) {
-                Model model = extractModel(solver.exactSimplex, problem, asserted);
+                Model model = solver.side == ExactSide::Tableau
+                                  ? extractModel(solver.exactSimplex, problem, asserted)
+                                  : extractModel(solver.factorizedSimplex, problem, asserted);
                 printModel(std::cout, problem, model);
                 fault = checkModel(problem, asserted, model);
                 ++tally.models;
             } else {
                 if (!conflict)
-                    conflict = extractFarkas(solver.exactSimplex, problem.numVars);
+                    conflict = solver.side == ExactSide::Tableau
+                                   ? extractFarkas(solver.exactSimplex, problem.numVars)
+                                   : extractFarkas(solver.factorizedSimplex, problem.numVars);
                 printFarkas(std::cout, problem, *conflict);
                 fault = checkFarkas(problem, asserted, *conflict);
                 tally.addFarkas(conflict->size());

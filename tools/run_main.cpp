@@ -14,8 +14,9 @@ const char* const about =
     "Runs the benchmark of lrabench, with the same arguments, limits, problems and lines, under\n"
     "a pivot rule of your choice. The result lines are always those of lrabench: the exact\n"
     "engine gives every answer, whatever the rule. With --rule bland (the default) the\n"
-    "statistics lines are lrabench's too, pivot counts included. After each run's three\n"
-    "statistics lines comes one more:\n"
+    "statistics lines are lrabench's too, pivot counts included; under greedy and steepest\n"
+    "the exact engine installs the float basis by factorizing it, without exchange pivots.\n"
+    "After each run's three statistics lines comes one more:\n"
     "  RULE NAME: float F pivots by the rule and B by bland after S switches, exact ...\n"
     "counting each engine's check pivots (its pivot+update) made by the rule and made by\n"
     "Bland's rule after the rule gave way to it, and the checks in which it did so (after\n"
@@ -39,10 +40,13 @@ int main(int argc, char** argv) {
         about,
         {ruleOption(options.rule, "both engines", &options.reportRule), threadsOption()},
         parameterHelp};
-    return benchCommandMain(line, argc, argv, [&](const Problem& p) {
+    // Greedy and steepest verify the float basis by factorizing it (docs/exact-factorized.md).
+    const auto factorized = [&] { return exactSideFor(options.rule) == ExactSide::Factorized; };
+    return benchCommandMain(line, argc, argv, factorized, [&](const Problem& p) {
         // A pivot sweeps the float tableau's basic rows, one per constraint, over the
         // problem variables.
         settleDefaultTeam(p.constraints.size(), p.numVars);
+        options.side = exactSideFor(options.rule);
         runProblem(p, options);
     });
 }

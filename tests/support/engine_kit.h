@@ -33,6 +33,7 @@
 
 #include "numbers/exact_bound.h"
 #include "problem/problem.h"
+#include "simplex/factorized_simplex.h"
 #include "simplex/simplex.h"
 
 inline EpsValue<Rational> ev(const Rational& real, const Rational& eps = 0) {
@@ -76,6 +77,9 @@ template <> struct KindOps<ExactKind> {
     static const EpsValue<Rational>& exact(const EpsValue<Rational>& v) { return v; }
     static const LinearExpr<Rational>& row(const LinearExpr<Rational>& e) { return e; }
 };
+
+// The factorized engine takes and gives the exact kind's numbers.
+template <> struct KindOps<FactorizedKind> : KindOps<ExactKind> {};
 
 // A row over names with the given leading coefficients; the rest are zero.
 inline LinearExpr<Rational> exactRow(const std::vector<std::string>& names,

@@ -97,8 +97,8 @@ template <class Kind>
                         " of basic and nonbasic");
         if (!isFinite(s.values[i].real) || !isFinite(s.values[i].eps))
             report.fail("value of ", i, " is not finite");
-        if (s.rows[i].coeffs.size() != n)
-            report.fail("row ", i, " has ", s.rows[i].coeffs.size(), " coefficients");
+        if (s.row(i).coeffs.size() != n)
+            report.fail("row ", i, " has ", s.row(i).coeffs.size(), " coefficients");
     }
     if (report.failed())
         return report.result();

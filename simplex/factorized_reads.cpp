@@ -1,0 +1,273 @@
+// What the factorized side computes where it is read: a basic row (one solve with F^T), a
+// nonbasic column (one solve with F), the multipliers (from the row), and every basic value
+// (one solve, two right-hand sides). Integers over a common denominator throughout; each
+// entry is brought to lowest terms once, as it is stored.
+#include <array>
+
+#include "numbers/rational_ops.h"
+#include "simplex/engine.h"
+#include "simplex/factorized_row_update.h"
+#include "simplex/row_blocks.h"
+
+namespace {
+
+const Rational zero;
+
+// v becomes count zeros, keeping the limbs of the entries it has.
+void zeroed(std::vector<Rational>& v, std::size_t count) {
+    v.resize(count);
+    for (Rational& q : v)
+        setZero(q);
+}
+
+// out = n / d in lowest terms.
+void quotient(Rational& out, const mpz_class& n, const mpz_class& d) {
+    mpz_set(mpq_numref(out.get_mpq_t()), n.get_mpz_t());
+    mpz_set(mpq_denref(out.get_mpq_t()), d.get_mpz_t());
+    mpq_canonicalize(out.get_mpq_t());
+}
+
+// Positions [0, count) shared among the team by the block rule, f(position) each.
+template <class F> void inBlocks(std::size_t count, F f) {
+#pragma omp parallel if (count > 64)
+    {
+        std::size_t begin, end;
+        threadBlock(count, begin, end);
+        for (std::size_t p = begin; p < end; ++p)
+            f(p);
+    }
+}
+
+} // namespace
+
+const Rational& FactorizedRowUpdate::entry(const Engine& e, std::uint32_t b,
+                                           std::uint32_t j) const {
+    if (!e.basic.contains(b) || !e.nonbasic.contains(j))
+        return zero;
+    if (rowRead[b])
+        return e.rows[b].coeffs[j];
+    // A walk along row b (the same b as the last miss) reads the row; anything else, a walk
+    // down column j above all, reads the column.
+    const bool alongRow = b == lastMiss && columnOf != j;
+    lastMiss = b;
+    if (alongRow) {
+        readRow(e, b);
+        return e.rows[b].coeffs[j];
+    }
+    if (columnOf != j)
+        readColumn(e, j);
+    return column[b];
+}
+
+bool FactorizedRowUpdate::mentions(const Engine& e, std::uint32_t b, std::uint32_t j) const {
+    if (!e.basic.contains(b) || !e.nonbasic.contains(j))
+        return false;
+    if (!rowRead[b])
+        readRow(e, b);
+    return sgn(e.rows[b].coeffs[j]) != 0;
+}
+
+const FactorizedRowUpdate::Row& FactorizedRowUpdate::row(const Engine& e, std::uint32_t i) const {
+    if (e.basic.contains(i)) {
+        if (!rowRead[i])
+            readRow(e, i);
+        return e.rows[i];
+    }
+    if (!zeroRow)
+        zeroRow = std::make_unique<Row>(e.names);
+    return *zeroRow;
+}
+
+const FactorizedRowUpdate::Row& FactorizedRowUpdate::alphaRow(const Engine& e,
+                                                              std::uint32_t i) const {
+    if (!e.basic.contains(i)) {
+        if (!zeroAlpha)
+            zeroAlpha = std::make_unique<Row>(e.alphaNames.get());
+        return *zeroAlpha;
+    }
+    Row& alpha = (*e.alphaRows)[i];
+    if (alphaRead[i])
+        return alpha;
+    const std::vector<Rational>& r = row(e, i).coeffs;
+    const std::uint32_t n = e.numVars - e.alphaCount;
+    alpha.names = e.alphaNames.get();
+    alpha.coeffs.assign(e.alphaCount, Rational(0));
+    for (std::uint32_t k = 0; k < e.alphaCount; ++k) {
+        if (n + k == i)
+            alpha.coeffs[k] = 1;
+        else if (!e.basic.contains(n + k))
+            alpha.coeffs[k] = -r[n + k];
+    }
+    alphaRead[i] = 1;
+    return alpha;
+}
+
+// Basic x_p: F^T y = e_p; the coefficient of s_r (r = pivotRows[q]) is y_q L_r, that of a
+// nonbasic x_j is -sum_q y_q a_{r_q j}. Basic s_t: F^T y = a[t, x_B]; then y_q L_r / L_t and
+// (a_tj - sum_q y_q a_{r_q j}) / L_t.
+void FactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
+    ensureFactor(e);
+    const std::uint32_t n = e.numVars - e.alphaCount;
+    const std::size_t k = basicColumns.size();
+    std::vector<std::vector<mpz_class>> rhs(1, std::vector<mpz_class>(k));
+    const bool slack = b >= n;
+    mpz_class scaleT = 1;
+    if (slack) {
+        const Equation& eq = equations[b - n];
+        scaleT = eq.scale;
+        for (const auto& [j, a] : eq.terms)
+            if (e.basic.contains(j))
+                a.toMpz(rhs[0][position[j]].get_mpz_t());
+    } else {
+        rhs[0][position[b]] = 1;
+    }
+    const ExactSolution y = factor.solve(rhs, true);
+    const std::vector<mpz_class>& yn = y.numerators[0];
+    const mpz_class den = y.denominators[0] * scaleT;
+
+    Row& out = e.rows[b];
+    out.names = e.names;
+    if (out.coeffs.empty() && !spare.empty()) {
+        out.coeffs = std::move(spare.back());
+        spare.pop_back();
+    }
+    zeroed(out.coeffs, e.numVars);
+    for (std::size_t q = 0; q < pivotRows.size(); ++q)
+        quotient(out.coeffs[n + pivotRows[q]], yn[q] * equations[pivotRows[q]].scale, den);
+    std::vector<std::uint32_t> terms; // a_tj by problem variable, as an index + 1, for slack t
+    if (slack) {
+        terms.assign(n, 0);
+        const Equation& eq = equations[b - n];
+        for (std::uint32_t at = 0; at < eq.terms.size(); ++at)
+            terms[eq.terms[at].first] = at + 1;
+    }
+    std::vector<std::uint32_t> nonbasicColumns;
+    for (std::uint32_t j = 0; j < n; ++j)
+        if (e.nonbasic.contains(j))
+            nonbasicColumns.push_back(j);
+    inBlocks(nonbasicColumns.size(), [&](std::size_t p) {
+        const std::uint32_t j = nonbasicColumns[p];
+        mpz_class sum = 0;
+        for (const auto& [r, at] : columns[j])
+            if (e.nonbasic.contains(n + r))
+                equations[r].terms[at].second.addProductTo(sum.get_mpz_t(),
+                                                           yn[position[n + r]].get_mpz_t());
+        sum = -sum;
+        if (slack && terms[j] != 0)
+            equations[b - n].terms[terms[j] - 1].second.addProductTo(sum.get_mpz_t(),
+                                                                     y.denominators[0].get_mpz_t());
+        quotient(out.coeffs[j], sum, den);
+    });
+    rowRead[b] = 1;
+    readRows.push_back(b);
+}
+
+// Nonbasic x_c: F d = a[S_N, c]; basic x_B[p] has -d_p, basic s_t (a_tc - a[t, x_B] d) / L_t.
+// Nonbasic s_r (r in S_N at position q): F d = L_r e_q; x_B[p] has d_p, s_t a[t, x_B] d / L_t.
+void FactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
+    ensureFactor(e);
+    const std::uint32_t n = e.numVars - e.alphaCount;
+    const std::size_t k = basicColumns.size();
+    zeroed(column, e.numVars);
+    columnOf = c;
+    const bool slack = c >= n;
+    if (slack && !equations[c - n].present)
+        return;
+    std::vector<std::vector<mpz_class>> rhs(1, std::vector<mpz_class>(k));
+    if (slack) {
+        if (k > 0)
+            rhs[0][position[c]] = equations[c - n].scale;
+    } else {
+        for (const auto& [r, at] : columns[c])
+            if (e.nonbasic.contains(n + r))
+                equations[r].terms[at].second.toMpz(rhs[0][position[n + r]].get_mpz_t());
+    }
+    const ExactSolution d = factor.solve(rhs, false);
+    const std::vector<mpz_class>& dn = d.numerators[0];
+    const mpz_class& den = d.denominators[0];
+    for (std::size_t p = 0; p < k; ++p) {
+        mpz_class v = slack ? dn[p] : mpz_class(-dn[p]);
+        quotient(column[basicColumns[p]], v, den);
+    }
+    std::vector<std::uint32_t> basicSlacks;
+    for (std::uint32_t r = 0; r < e.alphaCount; ++r)
+        if (equations[r].present && e.basic.contains(n + r))
+            basicSlacks.push_back(r);
+    inBlocks(basicSlacks.size(), [&](std::size_t at) {
+        const Equation& eq = equations[basicSlacks[at]];
+        mpz_class sum = 0;
+        for (const auto& [j, a] : eq.terms) {
+            if (e.basic.contains(j))
+                a.subProductFrom(sum.get_mpz_t(), dn[position[j]].get_mpz_t());
+            else if (j == c)
+                a.addProductTo(sum.get_mpz_t(), den.get_mpz_t());
+        }
+        if (slack)
+            sum = -sum;
+        quotient(column[n + basicSlacks[at]], sum, den * eq.scale);
+    });
+}
+
+// Part by part (real, eps), over the common denominator L of the nonbasic values:
+//     F X = L (L_r s_r - a[r, N] x_N) for r in S_N,   x_B = X / (den L),
+// then every basic slack s_t = (a_t . x) / L_t over den L.
+void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
+    ensureFactor(e);
+    const std::uint32_t n = e.numVars - e.alphaCount;
+    const std::size_t k = basicColumns.size();
+    constexpr std::array<Rational EpsValue<Rational>::*, 2> parts = {&EpsValue<Rational>::real,
+                                                                     &EpsValue<Rational>::eps};
+    std::array<mpz_class, 2> common = {1, 1};
+    for (std::uint32_t j = 0; j < e.numVars; ++j)
+        if (e.nonbasic.contains(j))
+            for (std::size_t i = 0; i < 2; ++i)
+                mpz_lcm(common[i].get_mpz_t(), common[i].get_mpz_t(),
+                        mpq_denref((e.values[j].*parts[i]).get_mpq_t()));
+    // The nonbasic values scaled, by variable, for each part.
+    std::array<std::vector<mpz_class>, 2> scaled;
+    for (std::size_t i = 0; i < 2; ++i) {
+        scaled[i].assign(e.numVars, 0);
+        for (std::uint32_t j = 0; j < e.numVars; ++j)
+            if (e.nonbasic.contains(j)) {
+                const Rational& v = e.values[j].*parts[i];
+                scaled[i][j] = common[i] / v.get_den() * v.get_num();
+            }
+    }
+    std::vector<std::vector<mpz_class>> rhs(2, std::vector<mpz_class>(k));
+    for (std::size_t q = 0; q < k; ++q) {
+        const Equation& eq = equations[pivotRows[q]];
+        for (std::size_t i = 0; i < 2; ++i) {
+            mpz_class& r = rhs[i][q];
+            r = eq.scale * scaled[i][n + pivotRows[q]];
+            for (const auto& [j, a] : eq.terms)
+                if (!e.basic.contains(j))
+                    a.subProductFrom(r.get_mpz_t(), scaled[i][j].get_mpz_t());
+        }
+    }
+    const ExactSolution x = factor.solve(rhs, false);
+    std::array<mpz_class, 2> den;
+    for (std::size_t i = 0; i < 2; ++i) {
+        den[i] = x.denominators[i] * common[i];
+        // Every problem variable over den: the basic ones as solved, the others scaled.
+        for (std::uint32_t j = 0; j < n; ++j)
+            if (e.nonbasic.contains(j))
+                scaled[i][j] *= x.denominators[i];
+        for (std::size_t p = 0; p < k; ++p) {
+            scaled[i][basicColumns[p]] = x.numerators[i][p];
+            quotient(e.values[basicColumns[p]].*parts[i], x.numerators[i][p], den[i]);
+        }
+    }
+    std::vector<std::uint32_t> basicSlacks;
+    for (std::uint32_t r = 0; r < e.alphaCount; ++r)
+        if (equations[r].present && e.basic.contains(n + r))
+            basicSlacks.push_back(r);
+    inBlocks(basicSlacks.size(), [&](std::size_t at) {
+        const Equation& eq = equations[basicSlacks[at]];
+        for (std::size_t i = 0; i < 2; ++i) {
+            mpz_class sum = 0;
+            for (const auto& [j, a] : eq.terms)
+                a.addProductTo(sum.get_mpz_t(), scaled[i][j].get_mpz_t());
+            quotient(e.values[n + basicSlacks[at]].*parts[i], sum, den[i] * eq.scale);
+        }
+    });
+}

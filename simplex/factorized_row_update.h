@@ -1,0 +1,105 @@
+// The factorized exact side's row update: the constraint rows as added and a factorization of
+// the basis, in place of a tableau; every tableau entry is computed where something reads it.
+//
+// Every row is added for a slack variable s_k = firstSlack + k over the problem variables,
+// and kept scaled to integers: L_k s_k = sum_j a_kj x_j, L_k the least common multiple of
+// its denominators. A basis has k basic problem variables x_B and k nonbasic slacks S_N
+// (among those with a row); only F = [a_rj] over r in S_N and j in x_B needs factorizing
+// (simplex/sparse_factor.h: singletons peeled, the nucleus by simplex/exact_factor.h):
+//     x_B = F^-1 (L s_{S_N} - a[S_N, N] x_N),    s_t = (a_t . x) / L_t for the basic slacks.
+// So a basic problem variable's row is one solve with F^T (F^T y = e_p), a basic slack's
+// another (F^T y = a[t, x_B]); the column of a nonbasic variable is one solve with F; the
+// basic values are one solve with two right-hand sides (real and eps parts).
+//
+// `rows` and `alphaRows` of the engine are the cache of those reads: the row of basic b is
+// there while rowRead[b], until the basis changes; one column is kept beside them. The
+// multipliers follow from the row, since the equation of s_k is the only one to mention s_k:
+//     alphaRows[b][k] = 1 if b = s_k,  0 if s_k is another basic variable,  -rows[b][s_k] else.
+//
+// A pivot moves the basic values by the entering column (one solve) and leaves the
+// factorization to be rebuilt at the next read. Installing a basis factorizes it at once; a
+// basis singular in exact arithmetic is repaired: its dependent columns stay nonbasic and
+// the slacks of the rows left out become basic.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "numbers/eps_value.h"
+#include "problem/linear_expr.h"
+#include "simplex/kind.h"
+#include "simplex/sparse_factor.h"
+
+template <class Kind> struct Simplex;
+template <class Kind> struct RowUpdateOf;
+enum BasisStatus : int;
+
+struct FactorizedRowUpdate {
+    using Engine = Simplex<FactorizedKind>;
+    using Row = LinearExpr<Rational>;
+    using Move = std::pair<std::uint32_t, EpsValue<Rational>>;
+    static constexpr bool rowsOnDemand = true; // the engine allocates no dense rows
+
+    // Row k as added, scaled: scale * s_k = sum of terms (problem variable, integer).
+    struct Equation {
+        bool present = false;
+        mpz_class scale = 1;
+        std::vector<std::pair<std::uint32_t, Integer>> terms;
+    };
+    std::vector<Equation> equations; // by constraint
+    // By problem variable: (constraint, index of the term in its equation).
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> columns;
+
+    // The basis the factorization is of: x_B and S_N ascending, and each one's position.
+    std::vector<std::uint32_t> basicColumns; // problem variables
+    std::vector<std::uint32_t> pivotRows;    // constraints
+    std::vector<std::uint32_t> position;     // by variable, in one of the two lists
+    mutable SparseFactor factor;
+    mutable bool factorCurrent = false; // factor and lists match the engine's basis
+    std::uint32_t repairs = 0;          // columns an installed basis could not hold
+
+    // The reads since the basis last changed.
+    mutable std::vector<unsigned char> rowRead, alphaRead; // by variable
+    mutable std::vector<std::uint32_t> readRows;
+    mutable std::uint32_t columnOf = ~0u;             // the variable whose column is kept, if any
+    mutable std::uint32_t lastMiss = ~0u;             // the row of the last entry read from neither
+    mutable std::vector<Rational> column;             // by basic variable
+    mutable std::vector<std::vector<Rational>> spare; // coefficients of forgotten rows, reused
+    mutable std::unique_ptr<Row> zeroRow, zeroAlpha;
+
+    // rows[i] becomes expr; i must be a slack without a row and expr free of slacks.
+    void addRow(Engine& e, std::uint32_t i, const Row& expr);
+    // The pivot's first step (r leaves, c enters): with theta, every basic value but r's
+    // moves by its coefficient of c times theta; the factorization becomes stale.
+    void enter(Engine& e, std::uint32_t r, std::uint32_t c, const EpsValue<Rational>* theta);
+    // Nothing to rewrite: no row is held.
+    void eliminate(Engine&, std::uint32_t, std::uint32_t, std::uint32_t,
+                   const std::vector<std::uint32_t>&, ProductScratch&) {}
+
+    const Rational& entry(const Engine& e, std::uint32_t b, std::uint32_t j) const;
+    bool mentions(const Engine& e, std::uint32_t b, std::uint32_t j) const;
+    const Row& row(const Engine& e, std::uint32_t i) const;
+    const Row& alphaRow(const Engine& e, std::uint32_t i) const;
+
+    // Each nonbasic variable of moves goes to its value; every basic value is recomputed.
+    void moveNonbasic(Engine& e, const std::vector<Move>& moves);
+    // setBasis: the basis of status, factorized at once (repaired when singular), nonbasic
+    // variables on this engine's bounds, basic values from one solve.
+    void install(Engine& e, const std::vector<BasisStatus>& status);
+
+    // Every basic value from the nonbasic ones.
+    void recomputeBasicValues(Engine& e);
+
+  private:
+    std::uint32_t firstSlack(const Engine& e) const;
+    void forget(const Engine& e) const;
+    // The lists from the engine's basis and F factorized; false when F is singular.
+    bool refactor(const Engine& e, std::uint32_t attempts) const;
+    void ensureFactor(const Engine& e) const;
+    void readRow(const Engine& e, std::uint32_t b) const;
+    void readColumn(const Engine& e, std::uint32_t c) const;
+};
+
+template <> struct RowUpdateOf<FactorizedKind> { using type = FactorizedRowUpdate; };

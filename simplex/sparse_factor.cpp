@@ -1,0 +1,204 @@
+#include "simplex/sparse_factor.h"
+
+#include <numeric>
+#include <utility>
+
+#include "numbers/rational.h"
+
+namespace {
+
+constexpr std::uint32_t none = ~0u;
+
+// v * x as a rational.
+Rational times(const Integer& v, const Rational& x) {
+    mpz_class a;
+    v.toMpz(a.get_mpz_t());
+    return Rational(a) * x;
+}
+
+Rational toRational(const Integer& v) {
+    mpz_class a;
+    v.toMpz(a.get_mpz_t());
+    return Rational(a);
+}
+
+// The rationals of one column as integers over their least common denominator.
+void overCommonDenominator(const std::vector<Rational>& x, std::vector<mpz_class>& numerators,
+                           mpz_class& denominator) {
+    denominator = 1;
+    for (const Rational& q : x)
+        mpz_lcm(denominator.get_mpz_t(), denominator.get_mpz_t(), mpq_denref(q.get_mpq_t()));
+    numerators.resize(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        numerators[i] = denominator / x[i].get_den() * x[i].get_num();
+}
+
+} // namespace
+
+// Each pivot is a nonzero entry alone in its row (or column) among what is still in play.
+std::uint32_t SparseFactor::factor(SparseIntegerRows rows, std::uint32_t attempts) {
+    const std::uint32_t k = static_cast<std::uint32_t>(rows.size());
+    size_ = k;
+    byRow_ = std::move(rows);
+    byColumn_.assign(k, {});
+    for (std::uint32_t i = 0; i < k; ++i)
+        for (const auto& [j, v] : byRow_[i])
+            byColumn_[j].emplace_back(i, v);
+    forward_.clear();
+    backward_.clear();
+    std::vector<std::uint32_t> rowCount(k), columnCount(k);
+    std::vector<unsigned char> rowGone(k, 0), columnGone(k, 0);
+    std::vector<std::uint32_t> rowQueue, columnQueue;
+    for (std::uint32_t i = 0; i < k; ++i) {
+        rowCount[i] = static_cast<std::uint32_t>(byRow_[i].size());
+        columnCount[i] = static_cast<std::uint32_t>(byColumn_[i].size());
+        if (rowCount[i] == 1)
+            rowQueue.push_back(i);
+        if (columnCount[i] == 1)
+            columnQueue.push_back(i);
+    }
+    auto remove = [&](std::uint32_t r, std::uint32_t c) {
+        rowGone[r] = columnGone[c] = 1;
+        for (const auto& [j, v] : byRow_[r])
+            if (!columnGone[j] && --columnCount[j] == 1)
+                columnQueue.push_back(j);
+        for (const auto& [i, v] : byColumn_[c])
+            if (!rowGone[i] && --rowCount[i] == 1)
+                rowQueue.push_back(i);
+    };
+    std::size_t nextRow = 0, nextColumn = 0;
+    while (nextRow < rowQueue.size() || nextColumn < columnQueue.size()) {
+        while (nextRow < rowQueue.size()) {
+            const std::uint32_t r = rowQueue[nextRow++];
+            if (rowGone[r] || rowCount[r] != 1)
+                continue;
+            std::uint32_t c = none;
+            for (const auto& [j, v] : byRow_[r])
+                if (!columnGone[j])
+                    c = j;
+            forward_.push_back({r, c});
+            remove(r, c);
+        }
+        if (nextColumn < columnQueue.size()) {
+            const std::uint32_t c = columnQueue[nextColumn++];
+            if (columnGone[c] || columnCount[c] != 1)
+                continue;
+            std::uint32_t r = none;
+            for (const auto& [i, v] : byColumn_[c])
+                if (!rowGone[i])
+                    r = i;
+            backward_.push_back({r, c});
+            remove(r, c);
+        }
+    }
+    nucleusRows_.clear();
+    nucleusColumns_.clear();
+    nucleusRowOf_.assign(k, none);
+    nucleusColumnOf_.assign(k, none);
+    for (std::uint32_t i = 0; i < k; ++i) {
+        if (!rowGone[i]) {
+            nucleusRowOf_[i] = static_cast<std::uint32_t>(nucleusRows_.size());
+            nucleusRows_.push_back(i);
+        }
+        if (!columnGone[i]) {
+            nucleusColumnOf_[i] = static_cast<std::uint32_t>(nucleusColumns_.size());
+            nucleusColumns_.push_back(i);
+        }
+    }
+    // Nothing peeled: F is its own nucleus, and the triangles need none of its rows.
+    SparseIntegerRows nucleus;
+    if (forward_.empty() && backward_.empty()) {
+        nucleus = std::move(byRow_);
+        byRow_.clear();
+        byColumn_.clear();
+    } else {
+        nucleus.resize(nucleusRows_.size());
+        for (std::size_t q = 0; q < nucleusRows_.size(); ++q)
+            for (const auto& [j, v] : byRow_[nucleusRows_[q]])
+                if (nucleusColumnOf_[j] != none)
+                    nucleus[q].emplace_back(nucleusColumnOf_[j], v);
+    }
+    const std::uint32_t rank = nucleus_.factor(nucleus, attempts);
+    dependentRows_.clear();
+    dependentColumns_.clear();
+    for (std::uint32_t q : nucleus_.dependentRows())
+        dependentRows_.push_back(nucleusRows_[q]);
+    for (std::uint32_t q : nucleus_.dependentColumns())
+        dependentColumns_.push_back(nucleusColumns_[q]);
+    return static_cast<std::uint32_t>(forward_.size() + backward_.size()) + rank;
+}
+
+ExactSolution SparseFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
+                                  bool transpose) const {
+    if (forward_.empty() && backward_.empty())
+        return nucleus_.solve(rhs, transpose); // nothing peeled: the nucleus is F
+    const std::uint32_t k = size_;
+    const std::size_t cols = rhs.size();
+    const std::size_t n = nucleusRows_.size();
+    std::vector<std::vector<Rational>> x(cols, std::vector<Rational>(k));
+    // x_c = (b_r - sum of the row's other terms) / F_rc, along rows (F) or columns (F^T).
+    auto pivotStep = [&](const Pivot& p, std::vector<Rational>& xc,
+                         const std::vector<mpz_class>& b) {
+        const std::uint32_t line = transpose ? p.column : p.row;
+        const std::uint32_t target = transpose ? p.row : p.column;
+        const auto& entries = transpose ? byColumn_[line] : byRow_[line];
+        Rational s(b[line]);
+        Rational pivot;
+        for (const auto& [j, v] : entries) {
+            if (j == target)
+                pivot = toRational(v);
+            else if (sgn(xc[j]) != 0)
+                s -= times(v, xc[j]);
+        }
+        xc[target] = s / pivot;
+    };
+    // The nucleus' right-hand sides: b over its rows (columns of F^T) less what is known.
+    auto nucleusStep = [&]() {
+        std::vector<std::vector<mpz_class>> nb(cols, std::vector<mpz_class>(n));
+        std::vector<mpz_class> scale(cols);
+        for (std::size_t c = 0; c < cols; ++c) {
+            std::vector<Rational> r(n);
+            for (std::size_t q = 0; q < n; ++q) {
+                const std::uint32_t line = transpose ? nucleusColumns_[q] : nucleusRows_[q];
+                const auto& entries = transpose ? byColumn_[line] : byRow_[line];
+                const std::vector<std::uint32_t>& inside =
+                    transpose ? nucleusRowOf_ : nucleusColumnOf_;
+                r[q] = Rational(rhs[c][line]);
+                for (const auto& [j, v] : entries)
+                    if (inside[j] == none && sgn(x[c][j]) != 0)
+                        r[q] -= times(v, x[c][j]);
+            }
+            overCommonDenominator(r, nb[c], scale[c]);
+        }
+        const ExactSolution s = nucleus_.solve(nb, transpose);
+        for (std::size_t c = 0; c < cols; ++c)
+            for (std::size_t q = 0; q < n; ++q) {
+                const std::uint32_t at = transpose ? nucleusRows_[q] : nucleusColumns_[q];
+                x[c][at] = Rational(s.numerators[c][q], s.denominators[c] * scale[c]);
+                x[c][at].canonicalize();
+            }
+    };
+    if (!transpose) {
+        for (std::size_t c = 0; c < cols; ++c)
+            for (const Pivot& p : forward_)
+                pivotStep(p, x[c], rhs[c]);
+        nucleusStep();
+        for (std::size_t c = 0; c < cols; ++c)
+            for (auto p = backward_.rbegin(); p != backward_.rend(); ++p)
+                pivotStep(*p, x[c], rhs[c]);
+    } else {
+        for (std::size_t c = 0; c < cols; ++c)
+            for (const Pivot& p : backward_)
+                pivotStep(p, x[c], rhs[c]);
+        nucleusStep();
+        for (std::size_t c = 0; c < cols; ++c)
+            for (auto p = forward_.rbegin(); p != forward_.rend(); ++p)
+                pivotStep(*p, x[c], rhs[c]);
+    }
+    ExactSolution out;
+    out.numerators.resize(cols);
+    out.denominators.resize(cols);
+    for (std::size_t c = 0; c < cols; ++c)
+        overCommonDenominator(x[c], out.numerators[c], out.denominators[c]);
+    return out;
+}
