@@ -2,22 +2,41 @@
 
 #include "driver/team_size.h"
 
+#include <cstddef>
+#include <iterator>
+#include <string>
+
 namespace {
 
 constexpr unsigned long maxThreads = 4096;
 
+// "bland (the default), greedy or steepest", the default marked wherever it stands.
+std::string ruleChoices(PivotRule defaultRule) {
+    const PivotRule all[] = {PivotRule::Bland, PivotRule::Greedy, PivotRule::Steepest};
+    std::string text;
+    for (std::size_t k = 0; k < std::size(all); ++k) {
+        text += k == 0 ? "" : k + 1 == std::size(all) ? " or " : ", ";
+        text += ruleName(all[k]);
+        if (all[k] == defaultRule)
+            text += " (the default)";
+    }
+    return text;
+}
+
 } // namespace
 
-Option ruleOption(RunOptions& options, const char* engines) {
-    return {"--rule", "NAME",
-            std::string("the pivot rule of ") + engines +
-                ": bland (the default), greedy or steepest; with it, one more line on "
-                "standard error after each run's statistics, on the pivots made by the rule "
-                "(man lrabench-run tells the rules and the line)",
-            [&options](const std::string& text) {
-                if (!parseRule(text, options.rule))
+Option ruleOption(PivotRule& rule, const char* engines, bool* reportRule, PivotRule defaultRule) {
+    std::string help =
+        std::string("the pivot rule of ") + engines + ": " + ruleChoices(defaultRule);
+    help += reportRule ? "; with it, one more line on standard error after each run's statistics, "
+                         "on the pivots made by the rule (man lrabench-run tells the rules and "
+                         "the line)"
+                       : " (man lrabench-run tells the rules)";
+    return {"--rule", "NAME", help, [&rule, reportRule](const std::string& text) {
+                if (!parseRule(text, rule))
                     return "--rule must be one of " + ruleNames() + ", not '" + text + "'";
-                options.reportRule = true;
+                if (reportRule)
+                    *reportRule = true;
                 return std::string();
             }};
 }

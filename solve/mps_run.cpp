@@ -20,8 +20,9 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
         err << options.program << ": " << fileName << ": note: " << model.integerColumns
             << " integer column" << (model.integerColumns == 1 ? "" : "s") << " read as real"
             << std::endl;
-    Session session(options.mode, options.program);
+    Session session(options.mode, options.program, options.rule);
     session.certified = options.certify;
+    session.settleTeam = options.settleTeam;
     assertMps(session, model);
     const bool feasible = session.check();
     const char* const answer = feasible ? "feasible" : "infeasible";

@@ -1,8 +1,10 @@
-// What a run of one file takes and gives back, whatever its format: the engines and the
-// certification it runs under, the count of certified answers, the failure of a certificate.
+// What a run of one file takes and gives back, whatever its format: the engines, their pivot
+// rule and the certification it runs under, the count of certified answers, the failure of a
+// certificate.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +12,10 @@
 
 struct RunOptions {
     CheckMode mode = CheckMode::Hybrid;
+    PivotRule rule = PivotRule::Steepest; // the pivot rule of both engines
+    // When set, called before the engines are built with the float tableau's basic rows and
+    // columns, to size the team of the parallel regions.
+    std::function<void(std::uint64_t rows, std::uint64_t columns)> settleTeam;
     bool certify = false;                   // check each answer's certificate before printing it
     bool model = false;                     // MPS: after feasible, the value of every column
     std::string program = "lrabench-solve"; // names the command in its lines on standard error

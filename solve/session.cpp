@@ -23,6 +23,35 @@ bool tighter(const ExactBound& b, const ExactBound& current, bool upper) {
     return upper ? b.value < current.value : current.value < b.value;
 }
 
+// Lower <= value <= upper in the order of epsilon numbers, where the bounds are present.
+bool withinBounds(const EpsValue<Rational>& value, const ExactBound& lower,
+                  const ExactBound& upper) {
+    return (lower.infinite || lower.value <= value) && (upper.infinite || value <= upper.value);
+}
+
+// k * b for k > 0: the same bound in units k times smaller.
+ExactBound scaledBound(const ExactBound& b, const Rational& k) {
+    if (b.infinite)
+        return b;
+    return ExactBound(k * b.value, false);
+}
+
+// The k > 0 that makes k * t coprime integers: the lcm of the denominators over the gcd of
+// the numerators so scaled.
+Rational integralScale(const LinearTerm& t) {
+    mpz_class lcm = 1, gcd = 0;
+    for (const auto& [x, c] : t.coeffs)
+        mpz_lcm(lcm.get_mpz_t(), lcm.get_mpz_t(), c.get_den_mpz_t());
+    mpz_class n;
+    for (const auto& [x, c] : t.coeffs) {
+        n = lcm / c.get_den() * c.get_num();
+        mpz_gcd(gcd.get_mpz_t(), gcd.get_mpz_t(), n.get_mpz_t());
+    }
+    Rational k(lcm, gcd);
+    k.canonicalize();
+    return k;
+}
+
 // Terms with the same constraint merged and sorted, as the checker wants them.
 FarkasCertificate normalised(std::map<std::uint32_t, Rational> weights) {
     FarkasCertificate farkas;
@@ -33,7 +62,8 @@ FarkasCertificate normalised(std::map<std::uint32_t, Rational> weights) {
 
 } // namespace
 
-Session::Session(CheckMode m, std::string p) : mode(m), program(std::move(p)) {}
+Session::Session(CheckMode m, std::string p, PivotRule r)
+    : mode(m), program(std::move(p)), rule(r) {}
 
 Session::~Session() = default;
 
@@ -49,7 +79,8 @@ std::uint32_t Session::slackFor(const LinearTerm& normalisedTerm) {
     auto [it, added] =
         slackOf.emplace(coefficientKey(normalisedTerm), static_cast<std::uint32_t>(slacks.size()));
     if (added) {
-        slackTerms.push_back(normalisedTerm);
+        slackScales.push_back(integralScale(normalisedTerm));
+        slackRows.push_back(scaled(normalisedTerm, slackScales.back()));
         slacks.emplace_back();
     }
     return it->second;
@@ -179,7 +210,7 @@ bool Session::pop(std::uint64_t n) {
 std::int32_t Session::rowRange() const {
     const mpz_class cap = std::numeric_limits<std::int32_t>::max();
     mpz_class largest = 0;
-    for (const LinearTerm& t : slackTerms)
+    for (const LinearTerm& t : slackRows)
         for (const auto& [x, c] : t.coeffs) {
             if (mpz_cmpabs(c.get_num_mpz_t(), largest.get_mpz_t()) > 0)
                 largest = abs(c.get_num());
@@ -190,18 +221,50 @@ std::int32_t Session::rowRange() const {
                           : static_cast<std::int32_t>(largest.get_si() + 1);
 }
 
-// The engines over the problem variables and then the slacks, rows as the terms, bounds
-// asserted afresh by sync; the counters of the engines they replace carry over.
-void Session::build() {
+// The old engine's codes, each moved to its new index: variable x stays at x, slack k moves
+// from builtVars + k to vars.size() + k.
+std::vector<BasisStatus> Session::carriedBasis() const {
+    if (!solver)
+        return {};
+    const std::uint64_t v = vars.size();
+    std::vector<BasisStatus> basis(v + slacks.size(), Basic);
+    std::fill(basis.begin() + builtVars, basis.begin() + static_cast<std::ptrdiff_t>(v), AtZero);
+    const std::vector<BasisStatus> old =
+        mode == CheckMode::Hybrid ? solver->floatSimplex.getBasis()
+                                  : onExact([](const auto& exact) { return exact.getBasis(); });
+    std::copy(old.begin(), old.begin() + builtVars, basis.begin());
+    std::copy(old.begin() + builtVars, old.end(), basis.begin() + static_cast<std::ptrdiff_t>(v));
+    // A nonbasic variable goes on a bound it has now (a pop may have taken its old one, an
+    // assertion given it one), its old one when it can.
+    for (std::uint32_t e = 0; e < basis.size(); ++e) {
+        if (basis[e] == Basic)
+            continue;
+        const Column& col = e < v ? vars[e] : slacks[e - v];
+        const bool lower = !col.lower.bound.infinite, upper = !col.upper.bound.infinite;
+        if (basis[e] == AtUpper && upper)
+            continue;
+        basis[e] = lower ? AtLower : upper ? AtUpper : AtZero;
+    }
+    return basis;
+}
+
+// The engines over the problem variables and then the slacks, rows as the slacks' integral
+// rows, bounds asserted afresh; the counters of the engines they replace carry over, and so
+// does, when carry is set, the basis of the one that searches, installed once every bound is
+// in place.
+void Session::build(bool carry) {
     const std::uint64_t v = vars.size(), s = slacks.size();
     if (v + s > std::numeric_limits<std::uint32_t>::max())
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
-    const std::string refusal =
-        memoryRefusal(program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s),
-                      rowRange(), false, certified ? constraints.size() : 0);
+    const std::string refusal = memoryRefusal(
+        program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), rowRange(),
+        exactSideFor(rule) == ExactSide::Factorized, certified ? constraints.size() : 0);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
+    if (settleTeam)
+        settleTeam(s, v);
+    const std::vector<BasisStatus> basis = carry ? carriedBasis() : std::vector<BasisStatus>();
     std::unique_ptr<HybridSolver> old = std::move(solver);
     std::vector<std::string> names = varNames;
     for (std::uint64_t k = 1; k <= s; ++k) {
@@ -216,19 +279,25 @@ void Session::build() {
         if (old) {
             counters[0] = old->floatSimplex.pivotCount;
             counters[1] = old->floatSimplex.pivotUpdateCount;
-            counters[2] = old->exactSimplex.pivotCount;
-            counters[3] = old->exactSimplex.pivotUpdateCount;
+            onExactOf(*old, [&](const auto& exact) {
+                counters[2] = exact.pivotCount;
+                counters[3] = exact.pivotUpdateCount;
+            });
             times[0] = old->checkTimeF;
             times[1] = old->transferTimeFtoQ;
             times[2] = old->checkTimeQ;
             old.reset();
         }
         engineNames = std::move(names);
-        fresh = std::make_unique<HybridSolver>(engineNames, static_cast<std::uint32_t>(v), mode);
+        fresh = std::make_unique<HybridSolver>(engineNames, static_cast<std::uint32_t>(v), mode,
+                                               exactSideFor(rule));
+        fresh->setRule(rule);
         fresh->floatSimplex.pivotCount = counters[0];
         fresh->floatSimplex.pivotUpdateCount = counters[1];
-        fresh->exactSimplex.pivotCount = counters[2];
-        fresh->exactSimplex.pivotUpdateCount = counters[3];
+        onExactOf(*fresh, [&](auto& exact) {
+            exact.pivotCount = counters[2];
+            exact.pivotUpdateCount = counters[3];
+        });
         fresh->checkTimeF = times[0];
         fresh->transferTimeFtoQ = times[1];
         fresh->checkTimeQ = times[2];
@@ -236,25 +305,36 @@ void Session::build() {
     solver = std::move(fresh);
     builtVars = static_cast<std::uint32_t>(v);
     builtSlacks = static_cast<std::uint32_t>(s);
+    // One dense row serves every slack: set at the row's variables, added, zeroed again.
+    LinearExpr<Rational> row(&engineNames);
     for (std::uint32_t k = 0; k < builtSlacks; ++k) {
-        LinearExpr<Rational> row(&engineNames);
-        for (const auto& [x, c] : slackTerms[k].coeffs)
+        for (const auto& [x, c] : slackRows[k].coeffs)
             row.coeffs[x] = c;
         solver->addRow(builtVars + k, row);
+        for (const auto& [x, c] : slackRows[k].coeffs)
+            row.coeffs[x] = 0;
     }
     engineLower.assign(v + s, absentBound);
     engineUpper.assign(v + s, absentBound);
     engineFalse = false;
     relaxedSinceFalse = false;
+    sync();
+    if (basis.empty())
+        return;
+    if (mode == CheckMode::Hybrid)
+        solver->floatSimplex.setBasis(basis);
+    else
+        onExact([&](auto& exact) { exact.setBasis(basis); });
 }
 
-// Every bound that differs from the engines' is asserted when it is tighter and replaced
-// when it is looser (a pop gave it back).
+// Every bound that differs from the engines' (in the engines' units) is asserted when it is
+// tighter and replaced when it is looser (a pop gave it back).
 void Session::sync() {
     for (std::uint32_t e = 0; e < builtVars + builtSlacks; ++e) {
         const Column& col = engineColumn(e);
         for (bool upper : {false, true}) {
-            const ExactBound& want = upper ? col.upper.bound : col.lower.bound;
+            const ExactBound& side = upper ? col.upper.bound : col.lower.bound;
+            const ExactBound want = e < builtVars ? side : scaledBound(side, engineScale(e));
             ExactBound& have = upper ? engineUpper[e] : engineLower[e];
             if (sameBound(want, have))
                 continue;
@@ -280,7 +360,7 @@ FarkasCertificate Session::farkasOf(const std::vector<BoundUse>& uses) const {
     for (const BoundUse& use : uses) {
         const Column& col = engineColumn(use.variable);
         const Side& side = use.upper ? col.upper : col.lower;
-        w[side.reason] += use.multiplier / side.factor;
+        w[side.reason] += use.multiplier * engineScale(use.variable) / side.factor;
     }
     return normalised(std::move(w));
 }
@@ -290,45 +370,50 @@ FarkasCertificate Session::farkasOf(const std::vector<BoundUse>& uses) const {
 // left off every bound and outside its own, which the check loop never looks at: each such
 // variable goes back onto the bound it violates before the exact engine checks again.
 bool Session::repairNonbasic() {
-    ExactSimplex& exact = solver->exactSimplex;
-    bool moved = false;
-    for (std::uint32_t j = 0; j < exact.variableCount(); ++j) {
-        if (!exact.isNonbasic(j))
-            continue;
-        const EpsValue<Rational>& v = exact.currentValue(j);
-        const ExactBound& lower = exact.lowerBound(j);
-        const ExactBound& upper = exact.upperBound(j);
-        if (!lower.infinite && v < lower.value) {
-            exact.update(j, lower.value);
-            moved = true;
-        } else if (!upper.infinite && upper.value < v) {
-            exact.update(j, upper.value);
-            moved = true;
+    return onExact([](auto& exact) {
+        bool moved = false;
+        for (std::uint32_t j = 0; j < exact.variableCount(); ++j) {
+            if (!exact.isNonbasic(j))
+                continue;
+            const EpsValue<Rational>& v = exact.currentValue(j);
+            const ExactBound& lower = exact.lowerBound(j);
+            const ExactBound& upper = exact.upperBound(j);
+            if (!lower.infinite && v < lower.value) {
+                exact.update(j, lower.value);
+                moved = true;
+            } else if (!upper.infinite && upper.value < v) {
+                exact.update(j, upper.value);
+                moved = true;
+            }
         }
-    }
-    return moved;
+        return moved;
+    });
 }
 
 // A false answer without a conflict row can only repeat the engines' last false answer
 // (nothing relaxed since, so its certificate still holds); when it does not, the engines are
-// built afresh and asked once more.
+// built afresh, from the first basis, and asked once more.
 bool Session::engineCheck() {
     for (int attempt = 0;; ++attempt) {
-        if (!solver || builtVars != vars.size() || builtSlacks != slacks.size() || attempt > 0)
-            build();
+        if (attempt > 0)
+            build(false);
+        else if (!solver || builtVars != vars.size() || builtSlacks != slacks.size())
+            build(true);
         sync();
         const bool wasFalse = engineFalse && !relaxedSinceFalse;
         relaxedSinceFalse = false;
         bool result = solver->check();
-        if (repairNonbasic()) {
-            solver->exactSimplex.relaxed = true;
-            result = solver->exactSimplex.check();
-        }
+        if (repairNonbasic())
+            result = onExact([](auto& exact) {
+                exact.relaxed = true;
+                return exact.check();
+            });
         if (result) {
             engineFalse = false;
             return true;
         }
-        std::vector<BoundUse> uses = extractBoundConflict(solver->exactSimplex);
+        std::vector<BoundUse> uses =
+            onExact([](const auto& exact) { return extractBoundConflict(exact); });
         if (!uses.empty()) {
             engineFarkas = farkasOf(uses);
             lastFarkas = engineFarkas;
@@ -346,19 +431,52 @@ bool Session::engineCheck() {
     }
 }
 
+// The values that model() reads, the exact engine's for the variables it has and 0 for the
+// newer ones, tested against every bound of every variable and slack: the slacks the engines
+// hold by the engine's own value of them, only the newer ones by evaluating their terms.
+bool Session::holdsAtEngineValues() const {
+    return onExact([&](const auto& exact) {
+        const EpsValue<Rational> zero;
+        for (std::uint32_t x = 0; x < vars.size(); ++x)
+            if (!withinBounds(x < builtVars ? exact.currentValue(x) : zero, vars[x].lower.bound,
+                              vars[x].upper.bound))
+                return false;
+        for (std::uint32_t k = 0; k < builtSlacks; ++k)
+            if (!withinBounds(exact.currentValue(builtVars + k) / slackScales[k],
+                              slacks[k].lower.bound, slacks[k].upper.bound))
+                return false;
+        EpsValue<Rational> sum;
+        for (std::uint32_t k = builtSlacks; k < slacks.size(); ++k) {
+            sum = EpsValue<Rational>();
+            for (const auto& [x, c] : slackRows[k].coeffs)
+                if (x < builtVars)
+                    sum += c * exact.currentValue(x);
+            if (!withinBounds(sum / slackScales[k], slacks[k].lower.bound, slacks[k].upper.bound))
+                return false;
+        }
+        return true;
+    });
+}
+
+// Engines that lack some variables or slacks are rebuilt only when the values they hold do
+// not already meet every bound: a script that adds a term its last model meets is answered
+// at the cost of evaluating the terms.
 bool Session::check() {
     checkedConstraints = static_cast<std::uint32_t>(constraints.size());
     if (conflict) {
         lastFarkas = *conflict;
         return false;
     }
+    const bool stale = solver && (builtVars != vars.size() || builtSlacks != slacks.size());
+    if (stale && holdsAtEngineValues())
+        return true;
     return engineCheck();
 }
 
 Model Session::model() const {
     std::vector<EpsValue<Rational>> values(vars.size());
     for (std::uint32_t x = 0; x < vars.size() && x < builtVars; ++x)
-        values[x] = solver->exactSimplex.currentValue(x);
+        values[x] = onExact([x](const auto& exact) { return exact.currentValue(x); });
     std::vector<EpsValue<Rational>> lhs(checkedConstraints);
     for (std::uint32_t k = 0; k < checkedConstraints; ++k)
         for (const auto& [x, c] : constraints[k].expr.coeffs)

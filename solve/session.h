@@ -1,8 +1,11 @@
 // A conjunction of linear atoms over named real variables, asserted in scopes and decided by
 // the hybrid solver, as an SMT solver maps its atoms onto a simplex:
-//   - every distinct linear term over two or more variables gets one slack variable whose row
-//     is the term, normalised so that its first coefficient is 1: 2x + 2y <= 4 and
-//     x + y >= 1 are the bounds s <= 2 and s >= 1 of the one slack s = x + y;
+//   - every distinct linear term over two or more variables gets one slack variable: the
+//     term normalised so that its first coefficient is 1 finds it (2x + 2y <= 4 and
+//     x + y >= 1 are the bounds s <= 2 and s >= 1 of the one slack s = x + y), and the
+//     engines hold it as k * s for the k > 0 that makes the row coprime integers, so that
+//     the exact engine keeps its rows on residues (s = x/2 + y/3 is held as t = 3x + 2y,
+//     t = 6s, the bound s <= 1 as t <= 6);
 //   - an atom over one variable is a bound on that variable, a constant atom is decided at
 //     once, = gives both bounds, and < and > are bounds of epsilon numbers, as in lrabench;
 //   - a bound replaces the current one only when it is tighter; pop gives back every bound
@@ -15,10 +18,15 @@
 // certificate over the constraints, and the named assertions it uses an unsat core.
 //
 // The engines have a fixed set of variables: they are built at the first check, and built
-// again, empty, whenever variables or slacks were added since. Their counters carry over.
+// again whenever variables or slacks were added since. A rebuild carries the basis of the
+// engine that searches (the float engine, or the exact engine alone) over to the new one,
+// the new slacks basic and the new variables nonbasic, so the search goes on from where it
+// stood; the counters carry over too. A rebuild waits until a check needs it: while the
+// exact engine's values, with 0 for the newer variables, meet every bound, they answer.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -41,14 +49,17 @@ struct MemoryRefusal : std::runtime_error {
 
 class Session {
   public:
-    // program names the command in a memory refusal.
-    Session(CheckMode mode, std::string program);
+    // program names the command in a memory refusal; both engines pivot by rule.
+    Session(CheckMode mode, std::string program, PivotRule rule = PivotRule::Bland);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     // Answers are certified: the memory refusal counts the checker's dense copy.
     bool certified = false;
+    // When set, called before every build of the engines with the float tableau's basic
+    // rows (the slacks) and the columns a pivot sweeps (the variables).
+    std::function<void(std::uint64_t rows, std::uint64_t columns)> settleTeam;
 
     // A new variable, unbounded; its index.
     std::uint32_t addVariable(std::string name);
@@ -115,9 +126,11 @@ class Session {
 
     CheckMode mode;
     std::string program;
+    PivotRule rule;
     std::vector<std::string> varNames;
     std::vector<Column> vars;
-    std::vector<LinearTerm> slackTerms; // normalised, no constant
+    std::vector<LinearTerm> slackRows; // k * (the normalised term), coprime integers
+    std::vector<Rational> slackScales; // k > 0, by slack
     std::vector<Column> slacks;
     std::unordered_map<std::string, std::uint32_t> slackOf; // by coefficientKey
     std::vector<Constraint> constraints;
@@ -136,20 +149,40 @@ class Session {
     bool relaxedSinceFalse = false;                   // and a bound was replaced since
     FarkasCertificate engineFarkas;                   // of the engines' last false answer
     FarkasCertificate lastFarkas;                     // of the last false answer
+    const Rational one = 1;
 
     Column& column(bool slack, std::uint32_t i) { return slack ? slacks[i] : vars[i]; }
+    // f on the exact engine that gives the answers (the factorized one under greedy and
+    // steepest, the tableau under Bland's rule).
+    template <class F> decltype(auto) onExact(F f) const { return onExactOf(*solver, f); }
+    template <class F> static decltype(auto) onExactOf(HybridSolver& solver, F f) {
+        if (solver.side == ExactSide::Tableau)
+            return f(solver.exactSimplex);
+        return f(solver.factorizedSimplex);
+    }
     const Column& engineColumn(std::uint32_t e) const {
         return e < builtVars ? vars[e] : slacks[e - builtVars];
     }
     std::uint32_t slackFor(const LinearTerm& normalised);
+    // The factor from the session's units of engine variable e to the engine's: k for a
+    // slack, 1 for a variable.
+    const Rational& engineScale(std::uint32_t e) const {
+        return e < builtVars ? one : slackScales[e - builtVars];
+    }
     // constraint k read as a bound, and asserted.
     void assertConstraint(std::uint32_t k);
     void assertSide(bool slack, std::uint32_t i, bool upper, const EpsValue<Rational>& value,
                     std::uint32_t reason, const Rational& factor);
     std::int32_t rowRange() const;
-    void build();
+    void build(bool carry);
+    // The basis of the engine that searches, indexed as the engines about to be built will
+    // be: the old variables and slacks as they stood, new slacks basic, new variables
+    // nonbasic. Empty when there are no engines yet.
+    std::vector<BasisStatus> carriedBasis() const;
     void sync();
     bool engineCheck();
+    // Whether the values model() would read meet every bound asserted now.
+    bool holdsAtEngineValues() const;
     bool repairNonbasic();
     FarkasCertificate farkasOf(const std::vector<BoundUse>& uses) const;
 };

@@ -81,8 +81,9 @@ void ScriptCommands::clear() {
 
 // No names, no levels, no assertions; the options stay.
 void ScriptCommands::clearAssertions() {
-    session = std::make_unique<Session>(options.mode, options.program);
+    session = std::make_unique<Session>(options.mode, options.program, options.rule);
     session->certified = options.certify;
+    session->settleTeam = options.settleTeam;
     symbols.clear();
     assertions.clear();
     assuming = false;

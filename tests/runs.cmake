@@ -185,7 +185,7 @@ lrabench_case(input.help.short help COMMANDS all THREADS 2 EXPECT ${parameters} 
 lrabench_case(input.help.after_five_arguments help COMMANDS all EXPECT ${parameters}
               ARGS 1 2 3 2 5 --help)
 lrabench_case(input.help.of_solve help COMMANDS lrabench-solve
-              EXPECT FILE format engine stats certify ARGS --help)
+              EXPECT FILE format engine stats certify rule threads ARGS --help)
 
 # --- The options every companion shares: where they go, and one line naming each fault --------
 lrabench_case(options.version version COMMANDS companions EXPECT ${PROJECT_VERSION}
@@ -199,8 +199,8 @@ foreach(row IN ITEMS "unknown_long|--bogus|unknown option --bogus"
   lrabench_case(options.${name} match COMMANDS companions STATUS 2 STDOUT ""
                 STDERR "{command}: ${message}\n" ARGS 1 2 3 2 5 ${option})
 endforeach()
-foreach(row IN ITEMS "rule|lrabench-run,lrabench-exact,lrabench-inspect,lrabench-certify|--rule"
-                     "threads|lrabench-run|--threads" "o|lrabench-export|-o"
+foreach(row IN ITEMS "rule|lrabench-run,lrabench-exact,lrabench-inspect,lrabench-certify,lrabench-solve|--rule"
+                     "threads|lrabench-run,lrabench-solve|--threads" "o|lrabench-export|-o"
                      "format|lrabench-export,lrabench-solve|--format"
                      "block|lrabench-export|--block" "engine|lrabench-solve|--engine")
   string(REPLACE "|" ";" row "${row}")

@@ -16,6 +16,7 @@
 #include "certify/checker.h"
 #include "driver/bench_command.h"
 #include "driver/rule_options.h"
+#include "driver/run_problem.h"
 #include "hybrid/extract_certificate.h"
 
 namespace {
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     const CommandLine line{"lrabench-certify",
                            benchOperands,
                            about,
-                           {ruleOption(runOptions, "both engines")},
+                           {ruleOption(runOptions.rule, "both engines", &runOptions.reportRule)},
                            parameterHelp};
     const auto factorized = [&] { return exactSideFor(runOptions.rule) == ExactSide::Factorized; };
     int status = benchCommandMain(line, argc, argv, factorized, [&](const Problem& problem) {

@@ -5,6 +5,7 @@
 // counters print as 0; the checks' time is reported as checkTimeQ.
 #include "driver/bench_command.h"
 #include "driver/rule_options.h"
+#include "driver/run_problem.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     const CommandLine line{"lrabench-exact",
                            benchOperands,
                            about,
-                           {ruleOption(options, "the exact engine")},
+                           {ruleOption(options.rule, "the exact engine", &options.reportRule)},
                            parameterHelp};
     return benchCommandMain(line, argc, argv, [&](const Problem& p) { runProblem(p, options); });
 }

@@ -7,6 +7,7 @@
 
 #include "driver/bench_command.h"
 #include "driver/rule_options.h"
+#include "driver/run_problem.h"
 #include "limits/failure.h"
 #include "problem/print.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     const CommandLine line{"lrabench-inspect",
                            benchOperands,
                            about,
-                           {ruleOption(options, "both engines")},
+                           {ruleOption(options.rule, "both engines", &options.reportRule)},
                            parameterHelp};
     return benchCommandMain(line, argc, argv, [&](const Problem& p) {
         std::cout << p;

@@ -5,6 +5,7 @@
 // run's statistics one line on the rule's pivots.
 #include "driver/bench_command.h"
 #include "driver/rule_options.h"
+#include "driver/run_problem.h"
 #include "driver/team_size.h"
 
 namespace {
@@ -33,11 +34,12 @@ const char* const about =
 int main(int argc, char** argv) {
     RunOptions options;
     options.reportRule = true; // the rule line after every run, Bland's too
-    const CommandLine line{"lrabench-run",
-                           benchOperands,
-                           about,
-                           {ruleOption(options, "both engines"), threadsOption()},
-                           parameterHelp};
+    const CommandLine line{
+        "lrabench-run",
+        benchOperands,
+        about,
+        {ruleOption(options.rule, "both engines", &options.reportRule), threadsOption()},
+        parameterHelp};
     // Greedy and steepest verify the float basis by factorizing it (docs/exact-factorized.md).
     const auto factorized = [&] { return exactSideFor(options.rule) == ExactSide::Factorized; };
     return benchCommandMain(line, argc, argv, factorized, [&](const Problem& p) {

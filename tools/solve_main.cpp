@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/rule_options.h"
+#include "driver/team_size.h"
 #include "hybrid/progress_meter.h"
 #include "limits/failure.h"
 #include "solve/solve_file.h"
@@ -95,7 +97,9 @@ std::vector<Option> optionsOf(Options& o) {
              [&o](const std::string&) {
                  o.script.model = true;
                  return std::string();
-             }}};
+             }},
+            ruleOption(o.script.rule, "both engines", nullptr, PivotRule::Steepest),
+            threadsOption()};
 }
 
 } // namespace
@@ -103,6 +107,7 @@ std::vector<Option> optionsOf(Options& o) {
 int main(int argc, char** argv) {
     installFailureHandlers(program);
     Options o;
+    o.script.settleTeam = settleDefaultTeam;
     const CommandLine line{program, "[FILE...]", about, optionsOf(o), statusHelp};
     if (std::optional<int> status = readCommandLine(line, argc, argv, o.files))
         return *status;

@@ -3,6 +3,8 @@
 // the certificate of each answer, checked by the independent checker.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "solve/session.h"
 
 namespace {
@@ -114,6 +116,127 @@ TEST_F(SessionTest, PopGivesBackBoundsAtDepth) {
     assertNamed("", term({{z, 1}}, -1), Relation::Ge);         // z >= 1
     EXPECT_FALSE(check());
     EXPECT_EQ(s.slackCount(), 2u);
+}
+
+// Every engine and rule the sessions run under.
+struct Setting {
+    const char* name;
+    CheckMode mode;
+    PivotRule rule;
+};
+const Setting settings[] = {
+    {"hybrid, bland", CheckMode::Hybrid, PivotRule::Bland},
+    {"hybrid, greedy", CheckMode::Hybrid, PivotRule::Greedy},
+    {"hybrid, steepest", CheckMode::Hybrid, PivotRule::Steepest},
+    {"exact, bland", CheckMode::ExactOnly, PivotRule::Bland},
+    {"exact, steepest", CheckMode::ExactOnly, PivotRule::Steepest},
+};
+
+struct Script {
+    Session s;
+    explicit Script(const Setting& setting) : s(setting.mode, "test", setting.rule) {}
+    void assertNamed(const char* name, const LinearTerm& t, Relation r) {
+        s.beginAssertion(name);
+        s.assertAtom(t, r);
+    }
+    bool check() {
+        bool result = s.check();
+        EXPECT_EQ(s.certifyLast(result), "");
+        return result;
+    }
+};
+
+// x/2 + y/3 <= 1 and x + 2y/3 <= 2 are one slack x + 2y/3, which the engines hold as
+// 3x + 2y = 6 (x + 2y/3): its bound, the model and a conflict of its row must come back in
+// the session's units. With x > 1 and y >= 3/2 the row gives x + 2y/3 > 2: unsat, by the
+// engines' conflict row, not by two bounds.
+TEST(SessionRows, FractionalTermsComeBackInTheSessionsUnits) {
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        Script t(setting);
+        const std::uint32_t x = t.s.addVariable("x"), y = t.s.addVariable("y");
+        LinearTerm half = addScaled(variableTerm(x, Rational(1, 2)),
+                                    variableTerm(y, Rational(1, 3)), Rational(1));
+        half.constant = -1;
+        t.assertNamed("half", half, Relation::Le);
+        t.assertNamed("y", addScaled(term({{y, 1}}), term({}, -3), Rational(1, 2)), Relation::Ge);
+        t.assertNamed("x", term({{x, 1}}, -1), Relation::Ge);
+        ASSERT_TRUE(t.check());
+        EXPECT_EQ(t.s.model(), (Model{1, Rational(3, 2)}));
+        t.s.push();
+        t.assertNamed("x strict", term({{x, 1}}, -1), Relation::Gt);
+        EXPECT_FALSE(t.check());
+        EXPECT_EQ(t.s.unsatCore(), (std::vector<std::string>{"half", "y", "x strict"}));
+        ASSERT_TRUE(t.s.pop());
+        EXPECT_TRUE(t.check());
+        EXPECT_EQ(t.s.slackCount(), 1u);
+    }
+}
+
+// New terms and a new variable after checks rebuild the engines, which carry the basis they
+// searched from; a pop in between takes bounds away from variables the carried basis had
+// placed on them. Every answer by hand, every certificate checked.
+TEST(SessionRows, RebuildsCarryTheBasisAcrossPopsAndNewVariables) {
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        Script t(setting);
+        const std::uint32_t x = t.s.addVariable("x"), y = t.s.addVariable("y");
+        t.assertNamed("x <= 4", term({{x, 1}}, -4), Relation::Le);
+        t.assertNamed("x + y >= 2", term({{x, 1}, {y, 1}}, -2), Relation::Ge);
+        EXPECT_TRUE(t.check());
+        t.s.push();
+        t.assertNamed("x - y >= 3", term({{x, 1}, {y, -1}}, -3), Relation::Ge);
+        t.assertNamed("y <= -1", term({{y, 1}}, 1), Relation::Le);
+        ASSERT_TRUE(t.check());
+        Model m = t.s.model();
+        EXPECT_GE(m[0] - m[1], 3);
+        EXPECT_LE(m[1], -1);
+        t.s.push();
+        t.assertNamed("x + 2y >= 3", term({{x, 1}, {y, 2}}, -3), Relation::Ge);
+        EXPECT_FALSE(t.check()); // x + 2y <= 4 - 2
+        EXPECT_EQ(t.s.unsatCore(), (std::vector<std::string>{"x <= 4", "y <= -1", "x + 2y >= 3"}));
+        ASSERT_TRUE(t.s.pop(2));
+        const std::uint32_t z = t.s.addVariable("z");
+        t.assertNamed("z >= 0", term({{z, 1}}), Relation::Ge);
+        t.assertNamed("x + z <= 1", term({{x, 1}, {z, 1}}, -1), Relation::Le);
+        ASSERT_TRUE(t.check());
+        m = t.s.model();
+        EXPECT_LE(m[0] + m[2], 1);
+        EXPECT_GE(m[0] + m[1], 2);
+        t.assertNamed("y + z <= 0", term({{y, 1}, {z, 1}}), Relation::Le);
+        EXPECT_FALSE(t.check()); // x + y <= 1 - 2z <= 1
+        EXPECT_EQ(t.s.unsatCore(),
+                  (std::vector<std::string>{"x + y >= 2", "z >= 0", "x + z <= 1", "y + z <= 0"}));
+        EXPECT_EQ(t.s.slackCount(), 5u);
+    }
+}
+
+// A new term that the last model already meets is answered without the engines: no pivot,
+// no rebuild (the statistics do not move), the model certified; one that it does not meet
+// rebuilds them.
+TEST(SessionRows, NewTermsMetByTheLastModelNeedNoRebuild) {
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        Script t(setting);
+        const std::uint32_t x = t.s.addVariable("x"), y = t.s.addVariable("y");
+        t.assertNamed("x >= 0", term({{x, 1}}), Relation::Ge);
+        t.assertNamed("y >= 0", term({{y, 1}}), Relation::Ge);
+        t.assertNamed("x + y <= 4", term({{x, 1}, {y, 1}}, -4), Relation::Le);
+        ASSERT_TRUE(t.check());
+        std::ostringstream before, after;
+        t.s.printStats(before);
+        const std::uint32_t z = t.s.addVariable("z");
+        t.assertNamed("x + 2y <= 100", term({{x, 1}, {y, 2}}, -100), Relation::Le);
+        t.assertNamed("y - z <= 5", term({{y, 1}, {z, -1}}, -5), Relation::Le);
+        EXPECT_TRUE(t.check());
+        t.s.printStats(after);
+        EXPECT_EQ(after.str(), before.str());
+        t.assertNamed("x + 2y >= 50", term({{x, 1}, {y, 2}}, -50), Relation::Ge);
+        EXPECT_FALSE(t.check()); // x + 2y = (x + y) + y <= 8
+        EXPECT_EQ(t.s.unsatCore(),
+                  (std::vector<std::string>{"x >= 0", "x + y <= 4", "x + 2y >= 50"}));
+        EXPECT_EQ(t.s.slackCount(), 3u);
+    }
 }
 
 } // namespace
