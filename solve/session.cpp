@@ -365,31 +365,6 @@ FarkasCertificate Session::farkasOf(const std::vector<BoundUse>& uses) const {
     return normalised(std::move(w));
 }
 
-// The exact engine places its nonbasic variables where the float engine's basis says; when
-// the float engine's numbers are out of range (a bound beyond a double's), a variable can be
-// left off every bound and outside its own, which the check loop never looks at: each such
-// variable goes back onto the bound it violates before the exact engine checks again.
-bool Session::repairNonbasic() {
-    return onExact([](auto& exact) {
-        bool moved = false;
-        for (std::uint32_t j = 0; j < exact.variableCount(); ++j) {
-            if (!exact.isNonbasic(j))
-                continue;
-            const EpsValue<Rational>& v = exact.currentValue(j);
-            const ExactBound& lower = exact.lowerBound(j);
-            const ExactBound& upper = exact.upperBound(j);
-            if (!lower.infinite && v < lower.value) {
-                exact.update(j, lower.value);
-                moved = true;
-            } else if (!upper.infinite && upper.value < v) {
-                exact.update(j, upper.value);
-                moved = true;
-            }
-        }
-        return moved;
-    });
-}
-
 // A false answer without a conflict row can only repeat the engines' last false answer
 // (nothing relaxed since, so its certificate still holds); when it does not, the engines are
 // built afresh, from the first basis, and asked once more.
@@ -402,12 +377,7 @@ bool Session::engineCheck() {
         sync();
         const bool wasFalse = engineFalse && !relaxedSinceFalse;
         relaxedSinceFalse = false;
-        bool result = solver->check();
-        if (repairNonbasic())
-            result = onExact([](auto& exact) {
-                exact.relaxed = true;
-                return exact.check();
-            });
+        const bool result = solver->check();
         if (result) {
             engineFalse = false;
             return true;

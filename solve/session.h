@@ -183,6 +183,5 @@ class Session {
     bool engineCheck();
     // Whether the values model() would read meet every bound asserted now.
     bool holdsAtEngineValues() const;
-    bool repairNonbasic();
     FarkasCertificate farkasOf(const std::vector<BoundUse>& uses) const;
 };
