@@ -164,6 +164,15 @@ void FactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
 
 // Nonbasic x_c: F d = a[S_N, c]; basic x_B[p] has -d_p, basic s_t (a_tc - a[t, x_B] d) / L_t.
 // Nonbasic s_r (r in S_N at position q): F d = L_r e_q; x_B[p] has d_p, s_t a[t, x_B] d / L_t.
+std::vector<std::uint32_t> FactorizedRowUpdate::basicSlackRows(const Engine& e,
+                                                               std::uint32_t n) const {
+    std::vector<std::uint32_t> rowsOut;
+    for (std::uint32_t r = 0; r < e.alphaCount; ++r)
+        if (equations[r].present && e.basic.contains(n + r))
+            rowsOut.push_back(r);
+    return rowsOut;
+}
+
 void FactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
     ensureFactor(e);
     const std::uint32_t n = e.numVars - e.alphaCount;
@@ -189,10 +198,7 @@ void FactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
         mpz_class v = slack ? dn[p] : mpz_class(-dn[p]);
         quotient(column[basicColumns[p]], v, den);
     }
-    std::vector<std::uint32_t> basicSlacks;
-    for (std::uint32_t r = 0; r < e.alphaCount; ++r)
-        if (equations[r].present && e.basic.contains(n + r))
-            basicSlacks.push_back(r);
+    const std::vector<std::uint32_t> basicSlacks = basicSlackRows(e, n);
     inBlocks(basicSlacks.size(), [&](std::size_t at) {
         const Equation& eq = equations[basicSlacks[at]];
         mpz_class sum = 0;
@@ -257,10 +263,7 @@ void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
             quotient(e.values[basicColumns[p]].*parts[i], x.numerators[i][p], den[i]);
         }
     }
-    std::vector<std::uint32_t> basicSlacks;
-    for (std::uint32_t r = 0; r < e.alphaCount; ++r)
-        if (equations[r].present && e.basic.contains(n + r))
-            basicSlacks.push_back(r);
+    const std::vector<std::uint32_t> basicSlacks = basicSlackRows(e, n);
     inBlocks(basicSlacks.size(), [&](std::size_t at) {
         const Equation& eq = equations[basicSlacks[at]];
         for (std::size_t i = 0; i < 2; ++i) {

@@ -100,6 +100,8 @@ struct FactorizedRowUpdate {
     void ensureFactor(const Engine& e) const;
     void readRow(const Engine& e, std::uint32_t b) const;
     void readColumn(const Engine& e, std::uint32_t c) const;
+    // The constraints whose slack is basic, ascending: their values follow from the rest.
+    std::vector<std::uint32_t> basicSlackRows(const Engine& e, std::uint32_t n) const;
 };
 
 template <> struct RowUpdateOf<FactorizedKind> { using type = FactorizedRowUpdate; };
