@@ -79,7 +79,11 @@ std::uint32_t Session::slackFor(const LinearTerm& normalisedTerm) {
     auto [it, added] =
         slackOf.emplace(coefficientKey(normalisedTerm), static_cast<std::uint32_t>(slacks.size()));
     if (added) {
-        slackScales.push_back(integralScale(normalisedTerm));
+        // The residue tableau needs integral rows. The factorized side makes its rows integral
+        // itself, and the float search goes far better on the rows as normalised (first
+        // coefficient 1): GLPK's hashi takes 0.3 s so, and over a minute in integers.
+        slackScales.push_back(
+            exactSideFor(rule) == ExactSide::Tableau ? integralScale(normalisedTerm) : Rational(1));
         slackRows.push_back(scaled(normalisedTerm, slackScales.back()));
         slacks.emplace_back();
     }
