@@ -256,8 +256,8 @@ std::vector<BasisStatus> Session::carriedBasis() const {
 // rows, bounds asserted afresh; the counters of the engines they replace carry over, and so
 // does, when carry is set, the basis of the one that searches, installed once every bound is
 // in place.
-void Session::build(bool carry) {
-    const std::uint64_t v = vars.size(), s = slacks.size();
+// A refusal when the engines over v variables and s slacks would not fit.
+void Session::refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const {
     if (v + s > std::numeric_limits<std::uint32_t>::max())
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
@@ -266,47 +266,54 @@ void Session::build(bool carry) {
         exactSideFor(rule) == ExactSide::Factorized, certified ? constraints.size() : 0);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
-    if (settleTeam)
-        settleTeam(s, v);
-    const std::vector<BasisStatus> basis = carry ? carriedBasis() : std::vector<BasisStatus>();
+}
+
+// New, empty engines over the names of v variables and s slacks in place of the old ones,
+// whose counters and times they carry on.
+void Session::replaceEngines(std::uint64_t v, std::uint64_t s) {
     std::unique_ptr<HybridSolver> old = std::move(solver);
     std::vector<std::string> names = varNames;
     for (std::uint64_t k = 1; k <= s; ++k) {
         names.emplace_back(1, 's');
         names.back() += std::to_string(k);
     }
-    std::unique_ptr<HybridSolver> fresh;
-    {
-        // The old engines point to the old names: they go first.
-        std::uint32_t counters[4] = {};
-        double times[3] = {};
-        if (old) {
-            counters[0] = old->floatSimplex.pivotCount;
-            counters[1] = old->floatSimplex.pivotUpdateCount;
-            onExactOf(*old, [&](const auto& exact) {
-                counters[2] = exact.pivotCount;
-                counters[3] = exact.pivotUpdateCount;
-            });
-            times[0] = old->checkTimeF;
-            times[1] = old->transferTimeFtoQ;
-            times[2] = old->checkTimeQ;
-            old.reset();
-        }
-        engineNames = std::move(names);
-        fresh = std::make_unique<HybridSolver>(engineNames, static_cast<std::uint32_t>(v), mode,
-                                               exactSideFor(rule));
-        fresh->setRule(rule);
-        fresh->floatSimplex.pivotCount = counters[0];
-        fresh->floatSimplex.pivotUpdateCount = counters[1];
-        onExactOf(*fresh, [&](auto& exact) {
-            exact.pivotCount = counters[2];
-            exact.pivotUpdateCount = counters[3];
+    // The old engines point to the old names: they go first.
+    std::uint32_t counters[4] = {};
+    double times[3] = {};
+    if (old) {
+        counters[0] = old->floatSimplex.pivotCount;
+        counters[1] = old->floatSimplex.pivotUpdateCount;
+        onExactOf(*old, [&](const auto& exact) {
+            counters[2] = exact.pivotCount;
+            counters[3] = exact.pivotUpdateCount;
         });
-        fresh->checkTimeF = times[0];
-        fresh->transferTimeFtoQ = times[1];
-        fresh->checkTimeQ = times[2];
+        times[0] = old->checkTimeF;
+        times[1] = old->transferTimeFtoQ;
+        times[2] = old->checkTimeQ;
+        old.reset();
     }
-    solver = std::move(fresh);
+    engineNames = std::move(names);
+    solver = std::make_unique<HybridSolver>(engineNames, static_cast<std::uint32_t>(v), mode,
+                                            exactSideFor(rule));
+    solver->setRule(rule);
+    solver->floatSimplex.pivotCount = counters[0];
+    solver->floatSimplex.pivotUpdateCount = counters[1];
+    onExactOf(*solver, [&](auto& exact) {
+        exact.pivotCount = counters[2];
+        exact.pivotUpdateCount = counters[3];
+    });
+    solver->checkTimeF = times[0];
+    solver->transferTimeFtoQ = times[1];
+    solver->checkTimeQ = times[2];
+}
+
+void Session::build(bool carry) {
+    const std::uint64_t v = vars.size(), s = slacks.size();
+    refuseIfTooLarge(v, s);
+    if (settleTeam)
+        settleTeam(s, v);
+    const std::vector<BasisStatus> basis = carry ? carriedBasis() : std::vector<BasisStatus>();
+    replaceEngines(v, s);
     builtVars = static_cast<std::uint32_t>(v);
     builtSlacks = static_cast<std::uint32_t>(s);
     // One dense row serves every slack: set at the row's variables, added, zeroed again.

@@ -174,6 +174,8 @@ class Session {
     void assertSide(bool slack, std::uint32_t i, bool upper, const EpsValue<Rational>& value,
                     std::uint32_t reason, const Rational& factor);
     std::int32_t rowRange() const;
+    void refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const;
+    void replaceEngines(std::uint64_t v, std::uint64_t s);
     void build(bool carry);
     // The basis of the engine that searches, indexed as the engines about to be built will
     // be: the old variables and slacks as they stood, new slacks basic, new variables
