@@ -94,7 +94,8 @@ concept InstallsBasis = requires(U& u, Simplex<Kind>& e, const std::vector<Basis
 };
 
 // A row update that fills `rows` and `alphaRows` only where they are read: the engine builds
-// them without coefficients, and holds no dense matrix.
+// them without coefficients, holds no dense matrix, and a pivot has no row to rewrite (it
+// opens no parallel region).
 template <class U>
 concept RowsOnDemand = U::rowsOnDemand;
 

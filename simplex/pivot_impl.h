@@ -97,9 +97,12 @@ void Simplex<Kind>::exchange(std::uint32_t r, std::uint32_t c, const Value* thet
         refreshLists();
     }
 
-    simplex_detail::RowUpdateTask<Kind> task{this, r, c, &basicList, &nonbasicList, theta};
+    // A row update that holds no rows has none to rewrite: no region is opened for it.
+    if constexpr (!RowsOnDemand<RowUpdate>) {
+        simplex_detail::RowUpdateTask<Kind> task{this, r, c, &basicList, &nonbasicList, theta};
 #pragma omp parallel
-    simplex_detail::updateBasicRows(&task);
+        simplex_detail::updateBasicRows(&task);
+    }
 
     ++pivotCount;
 }
