@@ -1,5 +1,7 @@
 #include "solve/linear_term.h"
 
+#include <algorithm>
+
 // A merge of the two ascending lists; entries that cancel are dropped.
 LinearTerm addScaled(const LinearTerm& a, const LinearTerm& b, const Rational& f) {
     LinearTerm r;
@@ -24,6 +26,45 @@ LinearTerm addScaled(const LinearTerm& a, const LinearTerm& b, const Rational& f
             ++i;
             ++j;
         }
+    }
+    return r;
+}
+
+// Every entry gathered, sorted by variable (stably, though the order of the addends of one
+// coefficient does not change its exact sum), and the entries of one variable summed.
+LinearTerm sumOf(std::vector<LinearTerm>& parts, int f) {
+    LinearTerm r;
+    if (parts.empty())
+        return r;
+    std::size_t entries = 0;
+    for (const LinearTerm& p : parts)
+        entries += p.coeffs.size();
+    std::vector<std::pair<std::uint32_t, Rational>> all;
+    all.reserve(entries);
+    r.constant = std::move(parts[0].constant);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0 && f < 0) {
+            r.constant -= parts[k].constant;
+            for (auto& [x, c] : parts[k].coeffs)
+                all.emplace_back(x, Rational(-c));
+            continue;
+        }
+        if (k > 0)
+            r.constant += parts[k].constant;
+        for (auto& entry : parts[k].coeffs)
+            all.push_back(std::move(entry));
+    }
+    auto byVariable = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(all.begin(), all.end(), byVariable))
+        std::stable_sort(all.begin(), all.end(), byVariable);
+    r.coeffs.reserve(all.size());
+    for (std::size_t i = 0; i < all.size();) {
+        std::size_t j = i + 1;
+        while (j < all.size() && all[j].first == all[i].first)
+            all[i].second += all[j++].second;
+        if (j == i + 1 || sgn(all[i].second) != 0)
+            r.coeffs.push_back(std::move(all[i]));
+        i = j;
     }
     return r;
 }

@@ -19,6 +19,9 @@ struct LinearTerm {
 
 // a + f * b, entry by entry.
 LinearTerm addScaled(const LinearTerm& a, const LinearTerm& b, const Rational& f);
+// parts[0] + f * (parts[1] + ... + parts[n-1]) for f = 1 or -1, in one sort of every entry
+// rather than one merge per part; the parts are consumed.
+LinearTerm sumOf(std::vector<LinearTerm>& parts, int f);
 // f * a; f may be zero.
 LinearTerm scaled(const LinearTerm& a, const Rational& f);
 // The term c * x.

@@ -1,7 +1,6 @@
 #include "solve/smtlib_commands.h"
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -251,7 +250,7 @@ void ScriptCommands::assertFormula(const SExprNode& c) {
     Value v = evaluate(c.children[1]);
     if (!v.formula)
         fail(f, "assert needs a formula, not a Real term");
-    const std::deque<Atom>& atoms = conjunctionOf(v, fileName);
+    const AtomList& atoms = conjunctionOf(v, fileName);
     session->beginAssertion(label.empty() ? label : symbolText(label));
     for (const Atom& a : atoms)
         session->assertAtom(a.term, a.rel);

@@ -150,7 +150,7 @@ bool constantHolds(const Rational& c, Relation rel) {
 
 } // namespace
 
-const std::deque<Atom>& conjunctionOf(const Value& v, const std::string& fileName) {
+const AtomList& conjunctionOf(const Value& v, const std::string& fileName) {
     if (!v.holds.conjunctive())
         throw ReadError(fileName, v.holds.line, v.holds.column, v.holds.refusal);
     return v.holds.atoms;
@@ -358,9 +358,11 @@ Value TermEvaluator::sum(const SExprNode& list, const std::string& op,
         r.term = scaled(args[0].term, Rational(-1));
         return r;
     }
-    r.term = std::move(args[0].term);
-    for (std::size_t k = 1; k < args.size(); ++k)
-        r.term = addScaled(r.term, args[k].term, Rational(op == "+" ? 1 : -1));
+    std::vector<LinearTerm> parts;
+    parts.reserve(args.size());
+    for (Value& a : args)
+        parts.push_back(std::move(a.term));
+    r.term = sumOf(parts, op == "+" ? 1 : -1);
     return r;
 }
 

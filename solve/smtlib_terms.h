@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,11 +31,52 @@ struct Atom {
     Relation rel;
 };
 
+// The atoms of a conjunction, in order, in a deque (and joins its arguments' atoms onto the
+// longest, at either end) that exists only once there is an atom: an empty deque allocates,
+// and so does moving one, while most values a script evaluates are terms with no atom.
+class AtomList {
+  public:
+    using Atoms = std::deque<Atom>;
+
+    AtomList() = default;
+    AtomList(const AtomList& other)
+        : atoms(other.atoms ? std::make_unique<Atoms>(*other.atoms) : nullptr) {}
+    AtomList(AtomList&&) noexcept = default;
+    AtomList& operator=(const AtomList& other) {
+        atoms = other.atoms ? std::make_unique<Atoms>(*other.atoms) : nullptr;
+        return *this;
+    }
+    AtomList& operator=(AtomList&&) noexcept = default;
+
+    bool empty() const { return !atoms || atoms->empty(); }
+    std::size_t size() const { return atoms ? atoms->size() : 0; }
+    const Atom& front() const { return atoms->front(); }
+    void push_back(Atom a) { held().push_back(std::move(a)); }
+    void push_front(Atom a) { held().push_front(std::move(a)); }
+
+    Atoms::iterator begin() { return atoms ? atoms->begin() : Atoms::iterator(); }
+    Atoms::iterator end() { return atoms ? atoms->end() : Atoms::iterator(); }
+    Atoms::const_iterator begin() const {
+        return atoms ? atoms->cbegin() : Atoms::const_iterator();
+    }
+    Atoms::const_iterator end() const { return atoms ? atoms->cend() : Atoms::const_iterator(); }
+    Atoms::reverse_iterator rbegin() { return Atoms::reverse_iterator(end()); }
+    Atoms::reverse_iterator rend() { return Atoms::reverse_iterator(begin()); }
+
+  private:
+    std::unique_ptr<Atoms> atoms; // null while empty
+    Atoms& held() {
+        if (!atoms)
+            atoms = std::make_unique<Atoms>();
+        return *atoms;
+    }
+};
+
 // A normal form as a conjunction of atoms (true: none; false: the atom 1 <= 0), or, when it
 // is a disjunction, the reason and place of the refusal.
 struct Conjunction {
-    std::deque<Atom> atoms; // a deque: and joins its arguments' atoms onto the longest
-    std::string refusal;    // empty when the form is a conjunction
+    AtomList atoms;
+    std::string refusal; // empty when the form is a conjunction
     std::uint64_t line = 0, column = 0;
 
     bool conjunctive() const { return refusal.empty(); }
@@ -73,7 +115,7 @@ template <class HoldsAtom> std::optional<bool> truthOf(const Value& v, HoldsAtom
 
 // The atoms of formula v, which an assertion needs to be a conjunction: throws ReadError
 // (in fileName) at the place of its refusal when it is not.
-const std::deque<Atom>& conjunctionOf(const Value& v, const std::string& fileName);
+const AtomList& conjunctionOf(const Value& v, const std::string& fileName);
 
 // Evaluates the terms of one read expression; a :named term defines its name in symbols.
 class TermEvaluator {
