@@ -50,6 +50,20 @@ void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
     floatSimplex.addRow(i, toFloat(expr));
 }
 
+void HybridSolver::addRow(std::uint32_t i, const ExactSimplex::Entries& entries) {
+    if (side == ExactSide::Tableau)
+        exactSimplex.addRow(i, entries);
+    else
+        factorizedSimplex.addRow(i, entries);
+    if (mode == CheckMode::ExactOnly)
+        return;
+    FloatSimplex::Entries converted;
+    converted.reserve(entries.size());
+    for (const auto& [j, q] : entries)
+        converted.emplace_back(j, mpq_get_d(q.get_mpq_t()));
+    floatSimplex.addRow(i, converted);
+}
+
 // The float engine first, with the bound converted for its slot, then the exact engine.
 void HybridSolver::mirrorBound(std::uint32_t i, const ExactBound& b, bool lowerSlot,
                                FloatBoundOperation onFloat, ExactBoundOperation onExact,

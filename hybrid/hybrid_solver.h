@@ -45,6 +45,9 @@ struct HybridSolver {
 
     // Row of basic variable i, for both engines.
     void addRow(std::uint32_t i, const LinearExpr<Rational>& expr);
+    // The same from the row's non-zero entries (variable, coefficient), variables ascending:
+    // each engine takes them sparsely, the float engine converted as above.
+    void addRow(std::uint32_t i, const ExactSimplex::Entries& entries);
     void setLower(std::uint32_t i, const ExactBound& b);
     void setUpper(std::uint32_t i, const ExactBound& b);
     void assertLower(std::uint32_t i, const ExactBound& b);

@@ -114,6 +114,7 @@ template <class Kind> struct Simplex {
     using Row = LinearExpr<Number>;
     using RowUpdate = typename RowUpdateOf<Kind>::type;
     using Move = std::pair<std::uint32_t, Value>; // a nonbasic variable and its new value
+    using Entries = std::vector<std::pair<std::uint32_t, Number>>; // a row's non-zero entries
 
     std::uint32_t numVars;                 // all variables, slacks included
     const std::vector<std::string>* names; // the problem's names, not owned
@@ -149,6 +150,9 @@ template <class Kind> struct Simplex {
     // tableau: i becomes basic with row expr (zero at every basic variable, and values[i]
     // already equal to expr at the current values).
     void addRow(std::uint32_t i, const Row& expr);
+    // The same from the row's non-zero entries (variable, coefficient), variables ascending:
+    // each row update takes them in time of their number, not of numVars, where it can.
+    void addRow(std::uint32_t i, const Entries& entries);
 
     // bounds: replace a bound and raise `relaxed`; nothing else moves.
     void setLower(std::uint32_t x, const Bound& b);

@@ -32,6 +32,13 @@ void ExactRowUpdate::addRow(ExactSimplex& e, std::uint32_t i, const Row& expr) {
     e.rows[i].names = expr.names;
 }
 
+void ExactRowUpdate::addRow(ExactSimplex& e, std::uint32_t i, const Entries& entries) {
+    Row expr(e.names);
+    for (const auto& [j, q] : entries)
+        expr.coeffs[j] = q;
+    addRow(e, i, expr);
+}
+
 void ExactRowUpdate::enter(ExactSimplex& e, std::uint32_t r, std::uint32_t c,
                            const EpsValue<Rational>* theta) {
     if (theta)

@@ -54,6 +54,7 @@ struct ResidueScratch {
 struct ExactRowUpdate {
     using Row = LinearExpr<Rational>;
     using Move = std::pair<std::uint32_t, EpsValue<Rational>>;
+    using Entries = std::vector<std::pair<std::uint32_t, Rational>>;
 
     bool residuesApply = true;                     // rows integral as added, none replaced
     bool slackForm = true;                         // every row added for a slack, over no slack
@@ -72,6 +73,8 @@ struct ExactRowUpdate {
 
     // rows[i] becomes expr; M gains its equation.
     void addRow(Simplex<ExactKind>& e, std::uint32_t i, const Row& expr);
+    // The same from the row's non-zero entries, through a dense row: the tableau is dense.
+    void addRow(Simplex<ExactKind>& e, std::uint32_t i, const Entries& entries);
     // The pivot's first step on the calling thread, before the sets change; a value step
     // theta moves the basic values here, reading the rows as rationals.
     void enter(Simplex<ExactKind>& e, std::uint32_t r, std::uint32_t c,

@@ -57,6 +57,39 @@ void FactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Row& expr) {
     factorCurrent = false;
 }
 
+void FactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Entries& entries) {
+    const std::uint32_t n = firstSlack(e);
+    if (equations.empty()) {
+        equations.resize(e.alphaCount);
+        columns.resize(n);
+        position.assign(e.numVars, 0);
+        rowRead.assign(e.numVars, 0);
+        alphaRead.assign(e.numVars, 0);
+    }
+    if (i < n || equations[i - n].present || e.basic.contains(i))
+        refuse("a row is added once, for a nonbasic slack variable");
+    Equation& eq = equations[i - n];
+    for (const auto& [j, q] : entries) {
+        if (j >= n)
+            refuse("a row mentions only problem variables");
+        if (sgn(q) != 0)
+            mpz_lcm(eq.scale.get_mpz_t(), eq.scale.get_mpz_t(), mpq_denref(q.get_mpq_t()));
+    }
+    eq.terms.reserve(entries.size());
+    for (const auto& [j, q] : entries) {
+        if (sgn(q) == 0)
+            continue;
+        columns[j].emplace_back(i - n, static_cast<std::uint32_t>(eq.terms.size()));
+        if (eq.scale == 1)
+            eq.terms.emplace_back(j, Integer(q.get_num()));
+        else
+            eq.terms.emplace_back(j, Integer(mpz_class(eq.scale / q.get_den() * q.get_num())));
+    }
+    eq.present = true;
+    forget(e);
+    factorCurrent = false;
+}
+
 void FactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c,
                                 const EpsValue<Rational>* theta) {
     if (theta)

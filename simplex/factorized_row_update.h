@@ -40,6 +40,7 @@ struct FactorizedRowUpdate {
     using Engine = Simplex<FactorizedKind>;
     using Row = LinearExpr<Rational>;
     using Move = std::pair<std::uint32_t, EpsValue<Rational>>;
+    using Entries = std::vector<std::pair<std::uint32_t, Rational>>;
     static constexpr bool rowsOnDemand = true; // the engine allocates no dense rows
 
     // Row k as added, scaled: scale * s_k = sum of terms (problem variable, integer).
@@ -71,6 +72,8 @@ struct FactorizedRowUpdate {
 
     // rows[i] becomes expr; i must be a slack without a row and expr free of slacks.
     void addRow(Engine& e, std::uint32_t i, const Row& expr);
+    // The same from the row's non-zero entries, in time of their number.
+    void addRow(Engine& e, std::uint32_t i, const Entries& entries);
     // The pivot's first step (r leaves, c enters): with theta, every basic value but r's
     // moves by its coefficient of c times theta; the factorization becomes stale.
     void enter(Engine& e, std::uint32_t r, std::uint32_t c, const EpsValue<Rational>* theta);

@@ -39,6 +39,7 @@ template <class Kind> struct RowUpdateOf;
 struct FloatRowUpdate {
     using Row = LinearExpr<double>;
     using Move = std::pair<std::uint32_t, EpsValue<double>>;
+    using Entries = std::vector<std::pair<std::uint32_t, double>>;
 
     std::uint32_t stride = 0;             // doubles a row, a whole number of cache lines; 0
                                           // until the first row is added
@@ -54,6 +55,9 @@ struct FloatRowUpdate {
 
     // rows[i] becomes expr; a nonbasic i moves its column among the basic slots.
     void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Row& expr);
+    // The same from the row's non-zero entries: every other entry of the row +0.0, and the
+    // trade of i's column made only in the rows that are read (i's own and the basic ones).
+    void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Entries& entries);
     // The new row of c at the nonbasic slots from the row of r, and the traded slots, on the
     // calling thread, before the sets change.
     void enter(Simplex<FloatKind>& e, std::uint32_t r, std::uint32_t c);

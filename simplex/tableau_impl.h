@@ -42,3 +42,10 @@ template <class Kind> void Simplex<Kind>::addRow(std::uint32_t i, const Row& exp
     nonbasic.erase(i);
     listsCurrent = false;
 }
+
+template <class Kind> void Simplex<Kind>::addRow(std::uint32_t i, const Entries& entries) {
+    rowUpdate.addRow(*this, i, entries);
+    basic.insert(i);
+    nonbasic.erase(i);
+    listsCurrent = false;
+}

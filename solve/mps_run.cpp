@@ -23,6 +23,7 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
     Session session(options.mode, options.program, options.rule);
     session.certified = options.certify;
     session.settleTeam = options.settleTeam;
+    session.built = options.built;
     assertMps(session, model);
     const bool feasible = session.check();
     const char* const answer = feasible ? "feasible" : "infeasible";

@@ -16,6 +16,8 @@ struct RunOptions {
     // When set, called before the engines are built with the float tableau's basic rows and
     // columns, to size the team of the parallel regions.
     std::function<void(std::uint64_t rows, std::uint64_t columns)> settleTeam;
+    // When set, called after every build of the engines with the wall-clock seconds it took.
+    std::function<void(double seconds)> built;
     bool certify = false;                   // check each answer's certificate before printing it
     bool model = false;                     // MPS: after feasible, the value of every column
     std::string program = "lrabench-solve"; // names the command in its lines on standard error

@@ -1,6 +1,7 @@
 #include "solve/session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <map>
 
@@ -309,33 +310,29 @@ void Session::replaceEngines(std::uint64_t v, std::uint64_t s) {
 
 void Session::build(bool carry) {
     const std::uint64_t v = vars.size(), s = slacks.size();
-    refuseIfTooLarge(v, s);
     if (settleTeam)
         settleTeam(s, v);
+    const auto start = std::chrono::steady_clock::now();
+    refuseIfTooLarge(v, s);
     const std::vector<BasisStatus> basis = carry ? carriedBasis() : std::vector<BasisStatus>();
     replaceEngines(v, s);
     builtVars = static_cast<std::uint32_t>(v);
     builtSlacks = static_cast<std::uint32_t>(s);
-    // One dense row serves every slack: set at the row's variables, added, zeroed again.
-    LinearExpr<Rational> row(&engineNames);
-    for (std::uint32_t k = 0; k < builtSlacks; ++k) {
-        for (const auto& [x, c] : slackRows[k].coeffs)
-            row.coeffs[x] = c;
-        solver->addRow(builtVars + k, row);
-        for (const auto& [x, c] : slackRows[k].coeffs)
-            row.coeffs[x] = 0;
-    }
+    for (std::uint32_t k = 0; k < builtSlacks; ++k)
+        solver->addRow(builtVars + k, slackRows[k].coeffs);
     engineLower.assign(v + s, absentBound);
     engineUpper.assign(v + s, absentBound);
     engineFalse = false;
     relaxedSinceFalse = false;
     sync();
-    if (basis.empty())
-        return;
-    if (mode == CheckMode::Hybrid)
-        solver->floatSimplex.setBasis(basis);
-    else
-        onExact([&](auto& exact) { exact.setBasis(basis); });
+    if (!basis.empty()) {
+        if (mode == CheckMode::Hybrid)
+            solver->floatSimplex.setBasis(basis);
+        else
+            onExact([&](auto& exact) { exact.setBasis(basis); });
+    }
+    if (built)
+        built(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 // Every bound that differs from the engines' (in the engines' units) is asserted when it is

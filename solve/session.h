@@ -60,6 +60,9 @@ class Session {
     // When set, called before every build of the engines with the float tableau's basic
     // rows (the slacks) and the columns a pivot sweeps (the variables).
     std::function<void(std::uint64_t rows, std::uint64_t columns)> settleTeam;
+    // When set, called after every build of the engines with the wall-clock seconds it took:
+    // new engines, their rows and their bounds, and the carried basis installed.
+    std::function<void(double seconds)> built;
 
     // A new variable, unbounded; its index.
     std::uint32_t addVariable(std::string name);

@@ -83,6 +83,7 @@ void ScriptCommands::clearAssertions() {
     session = std::make_unique<Session>(options.mode, options.program, options.rule);
     session->certified = options.certify;
     session->settleTeam = options.settleTeam;
+    session->built = options.built;
     symbols.clear();
     assertions.clear();
     assuming = false;

@@ -3,9 +3,11 @@
 // answer of a full check is always the exact engine's.
 #include <gtest/gtest.h>
 
+#include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -75,6 +77,53 @@ TEST(HybridSolver, AddRowMakesTheSlackBasicInBothEngines) {
 // Every bound operation on the basic slack of a fresh solver: the exact engine gets the bound
 // itself, the float engine its conversion by slot. Absent bounds become infinities whatever
 // their value part holds.
+// Rows given by their entries make the run that dense rows make, on both exact sides and
+// under every rule: the same answers, pivots and float basis, and the float engine's basic
+// rows bit for bit (its pivots read them). Small ranges leave many coefficients zero.
+TEST(HybridSolver, SparseRowsRunAsDenseRows) {
+    struct Case {
+        const char* name;
+        std::uint32_t vars, constraints, blocks;
+        std::int32_t range;
+        PivotRule rule;
+    };
+    const Case cases[] = {{"bland, residue tableau", 10, 20, 4, 3, PivotRule::Bland},
+                          {"steepest, factorized side", 15, 30, 5, 2, PivotRule::Steepest},
+                          {"greedy, factorized side", 12, 30, 6, 2, PivotRule::Greedy},
+                          {"bland, dense rows", 8, 16, 4, 100, PivotRule::Bland}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::srand(1);
+        const Problem p = generate(c.vars, c.constraints, c.blocks, c.range);
+        const ExactSide side = exactSideFor(c.rule);
+        HybridSolver dense(p.names, p.numVars, CheckMode::Hybrid, side);
+        HybridSolver sparse(p.names, p.numVars, CheckMode::Hybrid, side);
+        dense.setRule(c.rule);
+        sparse.setRule(c.rule);
+        addConstraintRows(dense, p);
+        for (std::uint32_t k = 0; k < p.constraints.size(); ++k) {
+            ExactSimplex::Entries entries;
+            const std::vector<Rational>& coeffs = p.constraints[k].expr.coeffs;
+            for (std::uint32_t j = 0; j < coeffs.size(); ++j)
+                if (sgn(coeffs[j]) != 0)
+                    entries.emplace_back(j, coeffs[j]);
+            sparse.addRow(p.numVars + k, entries);
+        }
+        feedBlocks(p, std::tie(dense, sparse), [&](const Block&) {
+            ASSERT_EQ(dense.check(), sparse.check());
+            const FloatSimplex &fd = dense.floatSimplex, &fs = sparse.floatSimplex;
+            EXPECT_EQ(fd.pivotCount, fs.pivotCount);
+            EXPECT_EQ(fd.getBasis(), fs.getBasis());
+            for (std::uint32_t b = fd.basic.first(); b != fd.numVars; b = fd.basic.next(b))
+                for (std::uint32_t j = 0; j < fd.numVars; ++j)
+                    ASSERT_TRUE(identical(fd.row(b).coeffs[j], fs.row(b).coeffs[j])) << b << j;
+            EXPECT_EQ(dense.exactSimplex.pivotCount, sparse.exactSimplex.pivotCount);
+            EXPECT_EQ(dense.factorizedSimplex.pivotUpdateCount,
+                      sparse.factorizedSimplex.pivotUpdateCount);
+        });
+    }
+}
+
 TEST(HybridSolver, BoundsReachTheFloatEngineConverted) {
     enum Op { SetLower, SetUpper, AssertLower, AssertUpper };
     struct Case {

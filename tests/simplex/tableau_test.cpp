@@ -152,4 +152,38 @@ TYPED_TEST(Tableau, AddRowInstallsTheRowAndNothingElse) {
     EXPECT_EQ(s.getBasis(), (std::vector<BasisStatus>{AtLower, AtZero, AtZero, Basic}));
 }
 
+// A row given by its entries is the row its dense form gives, in every row that is read:
+// also when a variable that left the basis takes a row again over what its old one left
+// behind, and its column moves in rows that mention it.
+TYPED_TEST(Tableau, SparseRowsReadAsDenseRows) {
+    using Ops = KindOps<TypeParam>;
+    const auto names = makeNames(5);
+    auto entries = [](std::initializer_list<std::pair<std::uint32_t, int>> list) {
+        typename Simplex<TypeParam>::Entries e;
+        for (const auto& [j, c] : list)
+            e.emplace_back(j, Ops::number(Rational(c)));
+        return e;
+    };
+    Simplex<TypeParam> dense(names), sparse(names);
+    dense.addRow(3, Ops::row(exactRow(names, {1, -2})));
+    sparse.addRow(3, entries({{0, 1}, {1, -2}}));
+    dense.addRow(4, Ops::row(exactRow(names, {0, 3, 5})));
+    sparse.addRow(4, entries({{1, 3}, {2, 5}}));
+    // v0 = v3 + 2 v1 and v4 = 3 v1 + 5 v2 over nonbasic v1, v2, v3; then v3 takes a row.
+    dense.pivot(3, 0);
+    sparse.pivot(3, 0);
+    dense.addRow(3, Ops::row(exactRow(names, {0, 0, 4})));
+    sparse.addRow(3, entries({{2, 4}}));
+    for (std::uint32_t b : {0u, 3u, 4u}) {
+        SCOPED_TRACE(b);
+        ASSERT_TRUE(sparse.isBasic(b));
+        EXPECT_EQ(sparse.row(b).names, &names);
+        for (std::uint32_t j = 0; j < 5; ++j)
+            EXPECT_TRUE(identical(dense.row(b).coeffs[j], sparse.row(b).coeffs[j])) << j;
+    }
+    EXPECT_EQ(Ops::exact(sparse.row(0).coeffs[3]), 1);
+    EXPECT_EQ(Ops::exact(sparse.row(3).coeffs[0]), 0);
+    EXPECT_EQ(Ops::exact(sparse.row(3).coeffs[2]), 4);
+}
+
 } // namespace

@@ -34,10 +34,14 @@ TEST(SumOf, AgreesWithOneMergePerAddend) {
          {term({{0, 1}, {4, Rational(1, 2)}}, 1), term({{4, Rational(1, 2)}}, 3), term({{0, -2}})},
          -1,
          term({{0, 3}}, -2)},
-        {"every variable cancels: a constant", {term({{1, 7}}), term({{1, 7}}, 1)}, -1,
+        {"every variable cancels: a constant",
+         {term({{1, 7}}), term({{1, 7}}, 1)},
+         -1,
          term({}, -1)},
         {"one part", {term({{5, -3}}, 2)}, -1, term({{5, -3}}, 2)},
-        {"the same variable three times", {term({{2, 1}}), term({{2, 1}}), term({{2, -2}})}, 1,
+        {"the same variable three times",
+         {term({{2, 1}}), term({{2, 1}}), term({{2, -2}})},
+         1,
          term({})},
     };
     for (const Case& c : cases) {
