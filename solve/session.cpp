@@ -76,7 +76,7 @@ std::uint32_t Session::addVariable(std::string name) {
 
 void Session::beginAssertion(std::string name) { assertionNames.push_back(std::move(name)); }
 
-std::uint32_t Session::slackFor(const LinearTerm& normalisedTerm) {
+std::uint32_t Session::slackFor(LinearTerm normalisedTerm) {
     auto [it, added] =
         slackOf.emplace(coefficientKey(normalisedTerm), static_cast<std::uint32_t>(slacks.size()));
     if (added) {
@@ -85,7 +85,8 @@ std::uint32_t Session::slackFor(const LinearTerm& normalisedTerm) {
         // coefficient 1): GLPK's hashi takes 0.3 s so, and over a minute in integers.
         slackScales.push_back(
             exactSideFor(rule) == ExactSide::Tableau ? integralScale(normalisedTerm) : Rational(1));
-        slackRows.push_back(scaled(normalisedTerm, slackScales.back()));
+        slackRows.push_back(slackScales.back() == 1 ? std::move(normalisedTerm)
+                                                    : scaled(normalisedTerm, slackScales.back()));
         slacks.emplace_back();
     }
     return it->second;
@@ -94,13 +95,13 @@ std::uint32_t Session::slackFor(const LinearTerm& normalisedTerm) {
 // term rel 0 is expr rel -c with expr the term's variable part; >= and > are negated into
 // <= and <.
 void Session::assertAtom(const LinearTerm& term, Relation rel) {
-    LinearTerm expr;
-    expr.coeffs = term.coeffs;
     Rational bound = -term.constant;
     const std::uint32_t assertion = static_cast<std::uint32_t>(assertionNames.size() - 1);
     auto add = [&](bool negate, bool strict) {
-        Constraint c{negate ? scaled(expr, Rational(-1)) : expr, negate ? Rational(-bound) : bound,
-                     strict, assertion};
+        Constraint c{LinearTerm(), negate ? Rational(-bound) : bound, strict, assertion};
+        c.expr.coeffs.reserve(term.coeffs.size());
+        for (const auto& [x, a] : term.coeffs)
+            c.expr.coeffs.emplace_back(x, negate ? Rational(-a) : a);
         constraints.push_back(std::move(c));
         assertConstraint(static_cast<std::uint32_t>(constraints.size() - 1));
     };
@@ -144,7 +145,7 @@ void Session::assertConstraint(std::uint32_t k) {
         assertSide(false, c.expr.coeffs.front().first, upper, value, k, factor);
         return;
     }
-    const std::uint32_t s = slackFor(scaled(c.expr, Rational(1 / a)));
+    const std::uint32_t s = slackFor(a == 1 ? c.expr : scaled(c.expr, Rational(1 / a)));
     assertSide(true, s, upper, value, k, factor);
 }
 

@@ -166,7 +166,7 @@ class Session {
     const Column& engineColumn(std::uint32_t e) const {
         return e < builtVars ? vars[e] : slacks[e - builtVars];
     }
-    std::uint32_t slackFor(const LinearTerm& normalised);
+    std::uint32_t slackFor(LinearTerm normalised);
     // The factor from the session's units of engine variable e to the engine's: k for a
     // slack, 1 for a variable.
     const Rational& engineScale(std::uint32_t e) const {
