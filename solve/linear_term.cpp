@@ -30,42 +30,60 @@ LinearTerm addScaled(const LinearTerm& a, const LinearTerm& b, const Rational& f
     return r;
 }
 
-// Every entry gathered, sorted by variable (stably, though the order of the addends of one
-// coefficient does not change its exact sum), and the entries of one variable summed.
+// The largest part keeps its storage, and the entries of the others are merged into it
+// from the back: rationals trade places (a swap allocates nothing, where moving one out
+// allocates a fresh one in its stead), and a sum that nests to the right, (+ x0 (+ x1 ...)),
+// costs one shift of the sum so far per level, not a copy of its every rational. The order in
+// which one variable's addends are summed does not change the exact sum.
 LinearTerm sumOf(std::vector<LinearTerm>& parts, int f) {
+    using Entry = std::pair<std::uint32_t, Rational>;
     LinearTerm r;
     if (parts.empty())
         return r;
-    std::size_t entries = 0;
-    for (const LinearTerm& p : parts)
-        entries += p.coeffs.size();
-    std::vector<std::pair<std::uint32_t, Rational>> all;
-    all.reserve(entries);
-    r.constant = std::move(parts[0].constant);
+    std::size_t big = 0;
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (k > 0 && f < 0) {
-            r.constant -= parts[k].constant;
-            for (auto& [x, c] : parts[k].coeffs)
-                all.emplace_back(x, Rational(-c));
-            continue;
-        }
         if (k > 0)
-            r.constant += parts[k].constant;
-        for (auto& entry : parts[k].coeffs)
-            all.push_back(std::move(entry));
+            r.constant += f < 0 ? Rational(-parts[k].constant) : parts[k].constant;
+        if (parts[k].coeffs.size() > parts[big].coeffs.size())
+            big = k;
     }
-    auto byVariable = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(all.begin(), all.end(), byVariable))
-        std::stable_sort(all.begin(), all.end(), byVariable);
-    r.coeffs.reserve(all.size());
-    for (std::size_t i = 0; i < all.size();) {
+    r.constant += parts[0].constant;
+    std::vector<Entry>& entries = r.coeffs;
+    entries.swap(parts[big].coeffs);
+    if (big > 0 && f < 0)
+        for (Entry& e : entries)
+            mpq_neg(e.second.get_mpq_t(), e.second.get_mpq_t());
+    std::vector<Entry> rest;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        if (k != big)
+            for (const Entry& e : parts[k].coeffs)
+                rest.emplace_back(e.first, k > 0 && f < 0 ? Rational(-e.second) : e.second);
+    if (rest.empty())
+        return r;
+    auto byVariable = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    if (!std::is_sorted(rest.begin(), rest.end(), byVariable))
+        std::sort(rest.begin(), rest.end(), byVariable);
+    std::size_t a = entries.size(), b = rest.size(), out = a + b;
+    entries.resize(out);
+    while (b > 0) {
+        if (a > 0 && entries[a - 1].first > rest[b - 1].first)
+            std::swap(entries[--out], entries[--a]);
+        else
+            std::swap(entries[--out], rest[--b]);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size();) {
         std::size_t j = i + 1;
-        while (j < all.size() && all[j].first == all[i].first)
-            all[i].second += all[j++].second;
-        if (j == i + 1 || sgn(all[i].second) != 0)
-            r.coeffs.push_back(std::move(all[i]));
+        while (j < entries.size() && entries[j].first == entries[i].first)
+            entries[i].second += entries[j++].second;
+        if (sgn(entries[i].second) != 0) {
+            if (kept != i)
+                std::swap(entries[kept], entries[i]);
+            ++kept;
+        }
         i = j;
     }
+    entries.resize(kept);
     return r;
 }
 
