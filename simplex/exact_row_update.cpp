@@ -32,11 +32,31 @@ void ExactRowUpdate::addRow(ExactSimplex& e, std::uint32_t i, const Row& expr) {
     e.rows[i].names = expr.names;
 }
 
+// The dense row is the engine's own, cleared in place (its rationals keep their limbs): the
+// same checks as above, on the entries alone.
 void ExactRowUpdate::addRow(ExactSimplex& e, std::uint32_t i, const Entries& entries) {
-    Row expr(e.names);
-    for (const auto& [j, q] : entries)
-        expr.coeffs[j] = q;
-    addRow(e, i, expr);
+    backToRationals(e);
+    if (e.basic.contains(i))
+        residuesApply = false;
+    const std::uint32_t firstSlack = e.numVars - e.alphaCount;
+    if (e.alphaRows && i < firstSlack)
+        slackForm = false;
+    std::vector<Rational>& coeffs = e.rows[i].coeffs;
+    for (Rational& q : coeffs)
+        q = 0;
+    for (const auto& [j, q] : entries) {
+        coeffs[j] = q;
+        if (mpz_cmp_ui(mpq_denref(q.get_mpq_t()), 1) != 0)
+            residuesApply = false;
+        if (e.alphaRows && j >= firstSlack && sgn(q) != 0)
+            slackForm = false;
+    }
+    if (residuesApply) {
+        if (columnNorms.size() != e.numVars)
+            columnNorms.assign(e.numVars, 0);
+        addEquationNorms(columnNorms, i, coeffs);
+    }
+    e.rows[i].names = e.names;
 }
 
 void ExactRowUpdate::enter(ExactSimplex& e, std::uint32_t r, std::uint32_t c,

@@ -73,7 +73,7 @@ struct ExactRowUpdate {
 
     // rows[i] becomes expr; M gains its equation.
     void addRow(Simplex<ExactKind>& e, std::uint32_t i, const Row& expr);
-    // The same from the row's non-zero entries, through a dense row: the tableau is dense.
+    // The same from the row's non-zero entries, written into the dense row: the tableau is dense.
     void addRow(Simplex<ExactKind>& e, std::uint32_t i, const Entries& entries);
     // The pivot's first step on the calling thread, before the sets change; a value step
     // theta moves the basic values here, reading the rows as rationals.
