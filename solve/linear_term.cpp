@@ -98,6 +98,19 @@ LinearTerm scaled(const LinearTerm& a, const Rational& f) {
     return r;
 }
 
+void scale(LinearTerm& a, const Rational& f) {
+    if (sgn(f) == 0) {
+        a.coeffs.clear();
+        a.constant = 0;
+        return;
+    }
+    if (f == 1)
+        return;
+    a.constant *= f;
+    for (auto& entry : a.coeffs)
+        entry.second *= f;
+}
+
 LinearTerm variableTerm(std::uint32_t x, const Rational& c) {
     LinearTerm r;
     if (sgn(c) != 0)

@@ -24,6 +24,8 @@ LinearTerm addScaled(const LinearTerm& a, const LinearTerm& b, const Rational& f
 LinearTerm sumOf(std::vector<LinearTerm>& parts, int f);
 // f * a; f may be zero.
 LinearTerm scaled(const LinearTerm& a, const Rational& f);
+// a becomes f * a, its rationals multiplied where they stand; f may be zero.
+void scale(LinearTerm& a, const Rational& f);
 // The term c * x.
 LinearTerm variableTerm(std::uint32_t x, const Rational& c = 1);
 // A text that is equal for two terms exactly when their coefficients are (the constant is

@@ -382,10 +382,12 @@ Value TermEvaluator::product(const SExprNode& list, const std::string& op,
             fail(child(list, k + 1), "a product of two non-constant terms is not linear");
     }
     Value r;
-    if (variable == args.size())
+    if (variable == args.size()) {
         r.term.constant = factor;
-    else
-        r.term = scaled(args[variable].term, factor);
+        return r;
+    }
+    r.term = std::move(args[variable].term);
+    scale(r.term, factor);
     return r;
 }
 
@@ -400,7 +402,7 @@ Value TermEvaluator::quotient(const SExprNode& list, const std::string& op,
             fail(child(list, k + 1), "division by a non-constant term is not linear");
         if (sgn(args[k].term.constant) == 0)
             fail(child(list, k + 1), "division by zero is not supported");
-        r.term = scaled(r.term, Rational(1 / args[k].term.constant));
+        scale(r.term, Rational(1 / args[k].term.constant));
     }
     return r;
 }
