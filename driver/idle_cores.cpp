@@ -1,6 +1,10 @@
 #include "driver/idle_cores.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -22,9 +26,13 @@ std::optional<CpuTimes> parseCpuTimes(const std::string& text) {
         times.total += value;
     std::string line;
     std::getline(in, line);
-    while (std::getline(in, line))
+    const std::string runningLabel = "procs_running ";
+    while (std::getline(in, line)) {
         if (line.size() > 3 && line.compare(0, 3, "cpu") == 0 && line[3] >= '0' && line[3] <= '9')
             ++times.processors;
+        else if (line.compare(0, runningLabel.size(), runningLabel) == 0)
+            times.running = static_cast<unsigned>(std::stoul(line.substr(runningLabel.size())));
+    }
     return times;
 }
 
@@ -35,6 +43,11 @@ unsigned idleCoresBetween(const CpuTimes& before, const CpuTimes& after) {
                              static_cast<double>(after.total - before.total);
     const double idle = idleShare * after.processors;
     return idle >= after.processors ? after.processors : static_cast<unsigned>(idle);
+}
+
+unsigned idleCoresRunning(const CpuTimes& t) {
+    const unsigned others = t.running > 0 ? t.running - 1 : 0;
+    return others >= t.processors ? 0 : t.processors - others;
 }
 
 namespace {
@@ -48,15 +61,35 @@ std::optional<CpuTimes> readCpuTimes() {
     return parseCpuTimes(text.str());
 }
 
+// The counters and this process's CPU time when it started, for the share of time since.
+const std::optional<CpuTimes> atStart = readCpuTimes();
+const std::clock_t clockAtStart = std::clock();
+
+// Ticks of the CPU time counters that pass before the share since the start is read: five a
+// processor, 50 ms at the usual 100 a second.
+constexpr std::uint64_t ticksPerProcessor = 5;
+
 } // namespace
 
 std::optional<unsigned> measureIdleCores() {
-    const std::optional<CpuTimes> before = readCpuTimes();
-    if (!before)
+    const std::optional<CpuTimes> now = readCpuTimes();
+    if (!now || now->processors == 0)
         return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::optional<CpuTimes> after = readCpuTimes();
-    if (!after || after->processors == 0)
-        return std::nullopt;
-    return idleCoresBetween(*before, *after);
+    unsigned idle = idleCoresRunning(*now);
+    for (int reading = 1; reading < 4; ++reading) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (const std::optional<CpuTimes> again = readCpuTimes())
+            idle = std::max(idle, idleCoresRunning(*again));
+    }
+    if (atStart && now->total >= atStart->total + ticksPerProcessor * now->processors) {
+        // This process's own time since the start is not another's load.
+        CpuTimes before = *atStart;
+        const double ownTicks = static_cast<double>(std::clock() - clockAtStart) / CLOCKS_PER_SEC *
+                                static_cast<double>(sysconf(_SC_CLK_TCK));
+        before.idle = before.idle > static_cast<std::uint64_t>(ownTicks)
+                          ? before.idle - static_cast<std::uint64_t>(ownTicks)
+                          : 0;
+        idle = std::min(idle, idleCoresBetween(before, *now));
+    }
+    return idle;
 }

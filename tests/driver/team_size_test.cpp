@@ -78,6 +78,28 @@ TEST(IdleCores, TwoSnapshots) {
     }
 }
 
+// procs_running counts the reader's own thread: the others leave the rest of the processors.
+TEST(IdleCores, RunnableThreads) {
+    struct Case {
+        const char* line;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {"procs_running 1\n", 4},
+        {"procs_running 3\n", 2},
+        {"procs_running 5\n", 0},
+        {"procs_running 40\n", 0},
+        {"", 4}, // an old kernel without the line: all free
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<CpuTimes> t =
+            parseCpuTimes(procStat("1 0 1 1 0 0 0 0 0 0", 4) + c.line + "procs_blocked 0\n");
+        ASSERT_TRUE(t);
+        EXPECT_EQ(idleCoresRunning(*t), c.expected);
+    }
+}
+
 TEST(IdleCores, RefusedTexts) {
     for (const char* text : {"", "intr 1 2\n", "cpu0 1 2 3 4 5 6 7 8\n", "cpu 1 2 3\n"}) {
         SCOPED_TRACE(text);
