@@ -1,7 +1,7 @@
 // The simplex engine, one design built for two number kinds: Simplex<Kind>, its state, its
 // operations and the contract of the row-update type that holds its tableau. The two engines
 // themselves, FloatSimplex and ExactSimplex with their row updates, are simplex/simplex.h.
-// The tableau is dense, one row per variable.
+// The tableau has one row per basic variable, dense over all variables.
 //
 // Invariants, kept by every operation while `satisfied` holds and no bound was relaxed, on
 // the tableau as `row(b)` reads it:
@@ -93,11 +93,18 @@ concept InstallsBasis = requires(U& u, Simplex<Kind>& e, const std::vector<Basis
     u.install(e, s);
 };
 
-// A row update that fills `rows` and `alphaRows` only where they are read: the engine builds
-// them without coefficients, holds no dense matrix, and a pivot has no row to rewrite (it
-// opens no parallel region).
+// A row update that fills `rows` only where they are read: the engine builds them without
+// coefficients.
 template <class U>
 concept RowsOnDemand = U::rowsOnDemand;
+
+// A row update with rows on demand that holds no tableau to rewrite either (it does not say
+// keepsRows): the engine builds `alphaRows` without coefficients too, and a pivot opens no
+// parallel region. One that keeps rows of its own form rewrites them in every pivot's region.
+template <class U>
+concept HoldsNoRows = RowsOnDemand<U> && !requires {
+    requires U::keepsRows;
+};
 
 // The code of one variable in an exported basis.
 enum BasisStatus : int {

@@ -2,10 +2,12 @@
 // slot, not by variable, so that the nonbasic columns are always the first slots and a
 // pivot's row update is one contiguous sweep.
 //
-// Row b's coefficient of variable j is cells[b * stride + slotOf[j]]; slots 0 ..
+// Only basic variables have rows: one row of cells per added row, in a row slot of its own,
+// found through rowOf. Row b's coefficient of variable j is rowOf[b][slotOf[j]]; slots 0 ..
 // nonbasicSlots-1 hold the nonbasic variables, the others the basic ones. A pivot (r leaves,
 // c enters) only trades the slots of r and c: r takes c's nonbasic slot q, c takes r's basic
-// slot s. Every entry, at nonbasic and basic
+// slot s, and c takes r's row of cells, rewritten in place (every step below reads an entry
+// of r's row before it writes the same entry of c's). Every entry, at nonbasic and basic
 // columns alike, keeps the bits the textbook update on rows by variable gives it:
 //     row c:             (-rows[r][k]) * x at every slot, then x at q and +0.0 at s (the
 //                        nonbasic slots before the region, the basic ones inside it, by
@@ -14,9 +16,10 @@
 //                        nonbasic slot k becomes rows[c][k] * y + rows[b][k], and s +0.0;
 //     basic b, y == 0:   the entries at q and s trade places, so nothing changes but the
 //                        layout.
-// Rows of nonbasic variables are not kept: nothing reads them, and a variable's row is
-// written whole when it becomes basic. Before the first row is added every entry is +0.0.
-// `rows` serves reads: `row` copies a basic row out by variable.
+// A row's cells are allocated when its row is added, on the calling thread, and stay where
+// they are: each row is a whole number of cache lines and starts on one. The engine's `rows`
+// hold no coefficients until `row` copies a basic row out by variable (a variable without a
+// row reads as zeros).
 //
 // For the steepest-edge rule the update also keeps, once startWeights has run, the weight of
 // every basic row b, w_b = 1 + the sum of rows[b][k]^2 over the nonbasic k that were given a
@@ -26,6 +29,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,11 +45,20 @@ struct FloatRowUpdate {
     using Row = LinearExpr<double>;
     using Move = std::pair<std::uint32_t, EpsValue<double>>;
 
+    // The cells of one row, freed as they were allocated (aligned).
+    struct FreeCells {
+        void operator()(double* cells) const { std::free(cells); }
+    };
+    using Cells = std::unique_ptr<double[], FreeCells>;
+
+    static constexpr bool rowsOnDemand = true; // `rows` are filled where they are read
+    static constexpr bool keepsRows = true;    // every pivot rewrites the rows held here
+
     std::uint32_t stride = 0;             // doubles a row, a whole number of cache lines; 0
                                           // until the first row is added
     std::uint32_t nonbasicSlots = 0;      // slots of the nonbasic variables
-    std::vector<double> storage;          // cells, with room to align them
-    double* cells = nullptr;              // the rows, by slot, cache-line aligned
+    std::vector<Cells> rowCells;          // by row slot: the rows, one per added row
+    std::vector<double*> rowOf;           // by variable: its row's cells, null without a row
     double reciprocal = 0.0;              // x = 1 / a of the pivot under way
     std::vector<std::uint32_t> slotOf;    // by variable
     std::vector<unsigned char> hasRow;    // by variable: was given a row
@@ -66,12 +80,14 @@ struct FloatRowUpdate {
                    FloatScratch& scratch);
 
     const double& entry(const Simplex<FloatKind>&, std::uint32_t b, std::uint32_t j) const {
-        return stride != 0 ? cells[static_cast<std::size_t>(b) * stride + slotOf[j]] : zero;
+        const double* row = stride != 0 ? rowOf[b] : nullptr;
+        return row ? row[slotOf[j]] : zero;
     }
     bool mentions(const Simplex<FloatKind>& e, std::uint32_t b, std::uint32_t j) const {
         return entry(e, b, j) != 0.0;
     }
-    // rows[i] of basic i, copied out by variable.
+    // rows[i] of basic i, copied out by variable into the engine's `rows`; zeros for a
+    // variable without a row.
     const Row& row(const Simplex<FloatKind>& e, std::uint32_t i) const;
     const Row& alphaRow(const Simplex<FloatKind>& e, std::uint32_t i) const;
 
@@ -82,10 +98,12 @@ struct FloatRowUpdate {
     void moveNonbasic(Simplex<FloatKind>& e, const std::vector<Move>& moves) const;
 
   private:
-    static constexpr double zero = 0.0; // every entry before the first row
+    static constexpr double zero = 0.0; // every entry of a variable without a row
     void layOut(const Simplex<FloatKind>& e);
+    // The cells of i's row: those it has, or a new row of +0.0 entries in a new row slot.
+    double* cellsFor(std::uint32_t i);
     // Variables u and v trade slots, in every row.
-    void tradeSlots(std::uint32_t numVars, std::uint32_t u, std::uint32_t v);
+    void tradeSlots(std::uint32_t u, std::uint32_t v);
 };
 
 template <> struct RowUpdateOf<FloatKind> { using type = FloatRowUpdate; };

@@ -98,7 +98,7 @@ void Simplex<Kind>::exchange(std::uint32_t r, std::uint32_t c, const Value* thet
     }
 
     // A row update that holds no rows has none to rewrite: no region is opened for it.
-    if constexpr (!RowsOnDemand<RowUpdate>) {
+    if constexpr (!HoldsNoRows<RowUpdate>) {
         simplex_detail::RowUpdateTask<Kind> task{this, r, c, &basicList, &nonbasicList, theta};
 #pragma omp parallel
         simplex_detail::updateBasicRows(&task);

@@ -2,13 +2,19 @@
 // variable's column trades places with whatever column holds the last nonbasic slot, which
 // after a pivot can be the column of a variable that has just left, non-zero in other rows.
 // Checked against rows worked by hand and against the exact engine taking the same steps.
+// And what the rows cost: one row of cells per added row, whoever holds it after pivots, and
+// no coefficients in the engine's row cache but those of the rows read.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "problem/problem.h"
+
 #include "simplex/simplex.h"
+#include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
 #include "tests/support/tableau_invariants.h"
 
@@ -103,6 +109,58 @@ TEST(FloatRowUpdate, RowAddedAfterPivotsTradesAColumnThatRowsMention) {
         ASSERT_TRUE(sameAsExact(f, x));
     }
     EXPECT_GT(x.pivotUpdateCount, 0u);
+}
+
+// A generated problem checked block by block against the exact engine: after every check the
+// float engine holds exactly one row of cells per constraint, each at a cache-line boundary
+// and held by a basic variable, the rows it reads agree with the exact engine's, and the
+// engine's row cache has coefficients only for the rows read so far.
+TEST(FloatRowUpdate, HoldsOneRowPerAddedRowAndFillsTheCacheOnlyWhereRead) {
+    std::srand(1);
+    const Problem p = generate(5, 10, 3, 10);
+    FloatSimplex f(p.names);
+    ExactSimplex x(p.names, p.numVars);
+    loadProblem(f, p);
+    loadProblem(x, p);
+    const std::uint32_t n = f.numVars;
+    for (std::uint32_t i = 0; i < n; ++i)
+        EXPECT_TRUE(f.rows[i].coeffs.empty()) << "v" << i << " before any read";
+    std::uint32_t pivots = 0;
+    std::vector<unsigned char> read(n, 0);
+    feedBlocks(p, std::tie(f, x), [&](const Block& block) {
+        SCOPED_TRACE(testing::Message() << "block " << block.index);
+        EXPECT_EQ(f.check(), x.check());
+        ASSERT_EQ(f.getBasis(), x.getBasis());
+        pivots = f.pivotCount;
+        const FloatRowUpdate& u = f.rowUpdate;
+        ASSERT_EQ(u.rowCells.size(), p.constraints.size());
+        std::uint32_t held = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (u.rowOf[i] == nullptr) {
+                EXPECT_FALSE(f.isBasic(i)) << "basic v" << i << " without a row";
+                continue;
+            }
+            ++held;
+            EXPECT_TRUE(f.isBasic(i)) << "nonbasic v" << i << " holds a row";
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(u.rowOf[i]) % 64, 0u) << "v" << i;
+        }
+        EXPECT_EQ(held, p.constraints.size());
+        for (std::uint32_t i = 0; i < n; ++i)
+            EXPECT_EQ(f.rows[i].coeffs.empty(), !read[i]) << "v" << i;
+        // Every third variable read: basic rows against the exact engine's, nonbasic as zeros.
+        for (std::uint32_t i = block.index % 3; i < n; i += 3) {
+            read[i] = 1;
+            const std::vector<double>& got = f.row(i).coeffs;
+            ASSERT_EQ(got.size(), n);
+            EXPECT_EQ(f.row(i).names, &p.names);
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const double want = f.isBasic(i) ? mpq_get_d(x.row(i).coeffs[j].get_mpq_t()) : 0.0;
+                EXPECT_NEAR(got[j], want, 1e-9) << "row v" << i << " at v" << j;
+            }
+        }
+    });
+    EXPECT_GT(pivots, 0u);
+    EXPECT_TRUE(tableauInvariants(f)); // reads every row
 }
 
 } // namespace
