@@ -1,6 +1,7 @@
 #include "simplex/float_row_update.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr std::uint32_t lineDoubles = 8; // doubles in a 64-byte cache line
+// An entering row is swept at its non-zero slots alone when at most one in this many of its
+// nonbasic slots holds one: below that the contiguous vector sweep is faster.
+constexpr std::uint32_t sparseShare = 4;
 
 } // namespace
 
@@ -26,6 +30,7 @@ void FloatRowUpdate::layOut(const FloatSimplex& e) {
         slotOf[j] = j;
     nonbasicSlots = n;
     hasRow.assign(n, 0);
+    sweepSlots.reserve(n);
 }
 
 double* FloatRowUpdate::cellsFor(std::uint32_t i) {
@@ -81,6 +86,15 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     slotOf[r] = q;
     slotOf[c] = s;
     rowC[q] = x;
+    sweepSlots.clear();
+    sparseSweep = false;
+    if (!denseSweep) {
+        for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
+            if (rowC[k] != 0.0)
+                sweepSlots.push_back(k);
+        sparseSweep = sweepSlots.size() <= nonbasicSlots / sparseShare;
+        sparseSweeps += sparseSweep;
+    }
     if (weighing) {
         slackMask[q] = hasRow[r] ? ~std::uint64_t(0) : 0;
         weights[c] = 1.0 + maskedSquares(rowC, slackMask.data(), nonbasicSlots);
@@ -111,10 +125,16 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
     }
     row[q] = row[s];
     const double* rowC = rowOf[c];
-    if (weighing)
+    if (sparseSweep && std::isfinite(y)) {
+        addMultipleAt(row, y, rowC, sweepSlots.data(),
+                      static_cast<std::uint32_t>(sweepSlots.size()));
+        if (weighing)
+            weights[b] = 1.0 + maskedSquares(row, slackMask.data(), nonbasicSlots);
+    } else if (weighing) {
         weights[b] = 1.0 + addMultipleWeighed(row, y, rowC, slackMask.data(), nonbasicSlots);
-    else
+    } else {
         addMultiple(row, y, rowC, nonbasicSlots);
+    }
     TextbookRowUpdate<FloatKind>::eliminateAlpha(e, b, c, y, scratch);
     FloatKind::setZero(row[s]);
 }

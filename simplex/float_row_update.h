@@ -21,6 +21,12 @@
 // hold no coefficients until `row` copies a basic row out by variable (a variable without a
 // row reads as zeros).
 //
+// When the entering row is sparse (no more than a quarter of its nonbasic entries non-zero),
+// a row with a finite y is swept at those entries alone: an entry the dense sweep would
+// rewrite as 0 * y + e keeps e, which differs from the dense result at most in the sign of a
+// zero, so no decision changes (zeros of either sign test as zero and square to +0.0). Only
+// what prints the rows sees the difference: denseSweep keeps every entry's bits.
+//
 // For the steepest-edge rule the update also keeps, once startWeights has run, the weight of
 // every basic row b, w_b = 1 + the sum of rows[b][k]^2 over the nonbasic k that were given a
 // row (slacks), summed in the sweep that rewrites the row (float_weight_kernel.h); a row with
@@ -54,17 +60,22 @@ struct FloatRowUpdate {
     static constexpr bool rowsOnDemand = true; // `rows` are filled where they are read
     static constexpr bool keepsRows = true;    // every pivot rewrites the rows held here
 
-    std::uint32_t stride = 0;             // doubles a row, a whole number of cache lines; 0
-                                          // until the first row is added
-    std::uint32_t nonbasicSlots = 0;      // slots of the nonbasic variables
-    std::vector<Cells> rowCells;          // by row slot: the rows, one per added row
-    std::vector<double*> rowOf;           // by variable: its row's cells, null without a row
-    double reciprocal = 0.0;              // x = 1 / a of the pivot under way
-    std::vector<std::uint32_t> slotOf;    // by variable
-    std::vector<unsigned char> hasRow;    // by variable: was given a row
-    bool weighing = false;                // weights are kept
-    std::vector<double> weights;          // by variable: w_b of basic b, while weighing
-    std::vector<std::uint64_t> slackMask; // by slot: every bit set where hasRow, while weighing
+    std::uint32_t stride = 0;              // doubles a row, a whole number of cache lines; 0
+                                           // until the first row is added
+    std::uint32_t nonbasicSlots = 0;       // slots of the nonbasic variables
+    std::vector<Cells> rowCells;           // by row slot: the rows, one per added row
+    std::vector<double*> rowOf;            // by variable: its row's cells, null without a row
+    double reciprocal = 0.0;               // x = 1 / a of the pivot under way
+    std::vector<std::uint32_t> slotOf;     // by variable
+    std::vector<unsigned char> hasRow;     // by variable: was given a row
+    bool denseSweep = false;               // every pivot sweeps every nonbasic slot
+    std::vector<std::uint32_t> sweepSlots; // the pivot's entering row: its non-zero nonbasic
+                                           // slots, when it is swept at those alone
+    bool sparseSweep = false;              // the pivot under way sweeps sweepSlots alone
+    std::uint64_t sparseSweeps = 0;        // pivots that swept sweepSlots alone
+    bool weighing = false;                 // weights are kept
+    std::vector<double> weights;           // by variable: w_b of basic b, while weighing
+    std::vector<std::uint64_t> slackMask;  // by slot: every bit set where hasRow, while weighing
 
     // rows[i] becomes expr; a nonbasic i moves its column among the basic slots.
     void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Row& expr);

@@ -3,7 +3,8 @@
 // after a pivot can be the column of a variable that has just left, non-zero in other rows.
 // Checked against rows worked by hand and against the exact engine taking the same steps.
 // And what the rows cost: one row of cells per added row, whoever holds it after pivots, and
-// no coefficients in the engine's row cache but those of the rows read.
+// no coefficients in the engine's row cache but those of the rows read; and the sweep of a
+// sparse entering row at its non-zero entries alone against the dense sweep.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,6 +162,81 @@ TEST(FloatRowUpdate, HoldsOneRowPerAddedRowAndFillsTheCacheOnlyWhereRead) {
     });
     EXPECT_GT(pivots, 0u);
     EXPECT_TRUE(tableauInvariants(f)); // reads every row
+}
+
+// Generated problems cut down to three coefficients in every `every` a constraint, so that
+// entering rows are sparse, on two float engines under the steepest rule on three threads: one
+// sweeping densely, one sweeping sparse entering rows at their non-zero entries. After every
+// check, and after one more pivot by hand, they agree in every decision (answers, bases, pivot
+// counts), in the weights bit for bit, and in every row and value up to the sign of a zero.
+TEST(FloatRowUpdate, SparseSweepDecidesAsTheDenseSweep) {
+    struct Case {
+        std::uint32_t numVars, numConstraints, numBlocks, every;
+    };
+    const Case cases[] = {{60, 60, 6, 30}, {40, 80, 8, 15}};
+    const ThreadCount threads(3);
+    std::uint32_t answers[2] = {0, 0};
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(testing::Message() << cs.numVars << " x " << cs.numConstraints);
+        std::srand(1);
+        Problem p = generate(cs.numVars, cs.numConstraints, cs.numBlocks, 10);
+        for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
+            for (std::uint32_t j = 0; j < p.numVars; ++j)
+                if ((j + 7 * k) % cs.every >= 3)
+                    p.constraints[k].expr.coeffs[j] = 0;
+        FloatSimplex dense(p.names), sparse(p.names);
+        dense.rowUpdate.denseSweep = true;
+        for (FloatSimplex* e : {&dense, &sparse}) {
+            e->ruleSettings.rule = PivotRule::Steepest;
+            loadProblem(*e, p);
+        }
+        const std::uint32_t n = dense.numVars;
+        feedBlocks(p, std::tie(dense, sparse), [&](const Block&) {
+            for (int step = 0; step < 2; ++step) {
+                SCOPED_TRACE(step == 0 ? "after the check" : "after a pivot by hand");
+                if (step == 0) {
+                    const bool answer = dense.check();
+                    ASSERT_EQ(sparse.check(), answer);
+                    ++answers[answer];
+                } else {
+                    // The smallest basic slack and the first nonbasic variable its row mentions.
+                    std::uint32_t r = p.numVars, c = 0;
+                    while (r < n && !dense.isBasic(r))
+                        ++r;
+                    ASSERT_LT(r, n);
+                    while (c < n && !(dense.isNonbasic(c) && dense.mentions(r, c)))
+                        ++c;
+                    ASSERT_LT(c, n);
+                    dense.pivot(r, c);
+                    sparse.pivot(r, c);
+                }
+                ASSERT_EQ(sparse.getBasis(), dense.getBasis());
+                ASSERT_EQ(sparse.pivotCount, dense.pivotCount);
+                ASSERT_EQ(sparse.pivotUpdateCount, dense.pivotUpdateCount);
+                ASSERT_EQ(sparse.rowUpdate.weighing, dense.rowUpdate.weighing);
+                for (std::uint32_t b = 0; b < n; ++b) {
+                    ASSERT_TRUE(sparse.values[b] == dense.values[b]) << "value of v" << b;
+                    if (!dense.isBasic(b))
+                        continue;
+                    if (dense.rowUpdate.weighing) {
+                        ASSERT_TRUE(
+                            identical(sparse.rowUpdate.weights[b], dense.rowUpdate.weights[b]))
+                            << "weight of v" << b;
+                    }
+                    for (std::uint32_t j = 0; j < n; ++j)
+                        ASSERT_EQ(sparse.row(b).coeffs[j], dense.row(b).coeffs[j])
+                            << "row v" << b << " at v" << j;
+                }
+            }
+        });
+        if (HasFatalFailure())
+            return;
+        EXPECT_GT(dense.pivotUpdateCount, 20u);
+        EXPECT_EQ(dense.rowUpdate.sparseSweeps, 0u);
+        EXPECT_GE(sparse.rowUpdate.sparseSweeps, 5u);
+    }
+    EXPECT_GT(answers[0], 0u);
+    EXPECT_GT(answers[1], 0u);
 }
 
 } // namespace
