@@ -8,7 +8,6 @@
 
 #include "simplex/engine.h"
 #include "simplex/float_row_kernel.h"
-#include "simplex/float_weight_kernel.h"
 #include "simplex/textbook_row_update.h"
 
 namespace {
@@ -98,6 +97,7 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     if (weighing) {
         slackMask[q] = hasRow[r] ? ~std::uint64_t(0) : 0;
         weights[c] = 1.0 + maskedSquares(rowC, slackMask.data(), nonbasicSlots);
+        staleWeight[c] = 0;
     }
     TextbookRowUpdate<FloatKind>::enterAlpha(e, r, c, x);
 }
@@ -129,7 +129,7 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
         addMultipleAt(row, y, rowC, sweepSlots.data(),
                       static_cast<std::uint32_t>(sweepSlots.size()));
         if (weighing)
-            weights[b] = 1.0 + maskedSquares(row, slackMask.data(), nonbasicSlots);
+            staleWeight[b] = 1;
     } else if (weighing) {
         weights[b] = 1.0 + addMultipleWeighed(row, y, rowC, slackMask.data(), nonbasicSlots);
     } else {
@@ -147,6 +147,7 @@ void FloatRowUpdate::startWeights(const FloatSimplex& e) {
         if (slotOf[j] < nonbasicSlots && hasRow[j])
             slackMask[slotOf[j]] = ~std::uint64_t(0);
     weights.assign(e.numVars, 1.0);
+    staleWeight.assign(e.numVars, 0);
     for (std::uint32_t b = 0; b < e.numVars; ++b)
         if (e.basic.contains(b))
             weights[b] = 1.0 + maskedSquares(rowOf[b], slackMask.data(), nonbasicSlots);

@@ -29,8 +29,11 @@
 //
 // For the steepest-edge rule the update also keeps, once startWeights has run, the weight of
 // every basic row b, w_b = 1 + the sum of rows[b][k]^2 over the nonbasic k that were given a
-// row (slacks), summed in the sweep that rewrites the row (float_weight_kernel.h); a row with
-// y == 0 keeps its weight, the entering row gets its own in enter. Adding a row ends the
+// row (slacks), in the order of float_weight_kernel.h; a row with y == 0 keeps its weight, the
+// entering row gets its own in enter. A row swept densely has its weight summed in the same
+// sweep; one swept at a sparse entering row's entries has it marked stale, and `weight` sums
+// it from the row when it is read. Either way the weight is the sum over the row as it stands
+// (zeros add +0.0), so its bits do not depend on when it is summed. Adding a row ends the
 // weights until the next startWeights.
 #pragma once
 
@@ -42,6 +45,7 @@
 
 #include "numbers/eps_value.h"
 #include "problem/linear_expr.h"
+#include "simplex/float_weight_kernel.h"
 #include "simplex/kind.h"
 
 template <class Kind> struct Simplex;
@@ -60,22 +64,24 @@ struct FloatRowUpdate {
     static constexpr bool rowsOnDemand = true; // `rows` are filled where they are read
     static constexpr bool keepsRows = true;    // every pivot rewrites the rows held here
 
-    std::uint32_t stride = 0;              // doubles a row, a whole number of cache lines; 0
-                                           // until the first row is added
-    std::uint32_t nonbasicSlots = 0;       // slots of the nonbasic variables
-    std::vector<Cells> rowCells;           // by row slot: the rows, one per added row
-    std::vector<double*> rowOf;            // by variable: its row's cells, null without a row
-    double reciprocal = 0.0;               // x = 1 / a of the pivot under way
-    std::vector<std::uint32_t> slotOf;     // by variable
-    std::vector<unsigned char> hasRow;     // by variable: was given a row
-    bool denseSweep = false;               // every pivot sweeps every nonbasic slot
-    std::vector<std::uint32_t> sweepSlots; // the pivot's entering row: its non-zero nonbasic
-                                           // slots, when it is swept at those alone
-    bool sparseSweep = false;              // the pivot under way sweeps sweepSlots alone
-    std::uint64_t sparseSweeps = 0;        // pivots that swept sweepSlots alone
-    bool weighing = false;                 // weights are kept
-    std::vector<double> weights;           // by variable: w_b of basic b, while weighing
-    std::vector<std::uint64_t> slackMask;  // by slot: every bit set where hasRow, while weighing
+    std::uint32_t stride = 0;               // doubles a row, a whole number of cache lines; 0
+                                            // until the first row is added
+    std::uint32_t nonbasicSlots = 0;        // slots of the nonbasic variables
+    std::vector<Cells> rowCells;            // by row slot: the rows, one per added row
+    std::vector<double*> rowOf;             // by variable: its row's cells, null without a row
+    double reciprocal = 0.0;                // x = 1 / a of the pivot under way
+    std::vector<std::uint32_t> slotOf;      // by variable
+    std::vector<unsigned char> hasRow;      // by variable: was given a row
+    bool denseSweep = false;                // every pivot sweeps every nonbasic slot
+    std::vector<std::uint32_t> sweepSlots;  // the pivot's entering row: its non-zero nonbasic
+                                            // slots, when it is swept at those alone
+    bool sparseSweep = false;               // the pivot under way sweeps sweepSlots alone
+    std::uint64_t sparseSweeps = 0;         // pivots that swept sweepSlots alone
+    bool weighing = false;                  // weights are kept
+    std::vector<double> weights;            // by variable: w_b of basic b, while weighing,
+                                            // unless stale
+    std::vector<unsigned char> staleWeight; // by variable: weights[b] is to be summed again
+    std::vector<std::uint64_t> slackMask;   // by slot: every bit set where hasRow, while weighing
 
     // rows[i] becomes expr; a nonbasic i moves its column among the basic slots.
     void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Row& expr);
@@ -104,6 +110,14 @@ struct FloatRowUpdate {
 
     // The weight of every basic row, kept by every pivot from now on.
     void startWeights(const Simplex<FloatKind>& e);
+    // w_b of basic b, while weighing: summed now if it is stale.
+    double weight(std::uint32_t b) {
+        if (staleWeight[b]) {
+            weights[b] = 1.0 + maskedSquares(rowOf[b], slackMask.data(), nonbasicSlots);
+            staleWeight[b] = 0;
+        }
+        return weights[b];
+    }
 
     // Each nonbasic variable of moves goes to its value, every basic value following its row.
     void moveNonbasic(Simplex<FloatKind>& e, const std::vector<Move>& moves) const;

@@ -220,7 +220,7 @@ TEST(FloatRowUpdate, SparseSweepDecidesAsTheDenseSweep) {
                         continue;
                     if (dense.rowUpdate.weighing) {
                         ASSERT_TRUE(
-                            identical(sparse.rowUpdate.weights[b], dense.rowUpdate.weights[b]))
+                            identical(sparse.rowUpdate.weight(b), dense.rowUpdate.weight(b)))
                             << "weight of v" << b;
                     }
                     for (std::uint32_t j = 0; j < n; ++j)
