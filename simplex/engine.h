@@ -84,6 +84,15 @@ template <class U, class Kind>
 concept RowUpdateFor = RowUpdateReads<U, Kind> &&
     (MovesValuesInEnter<U, Kind> != MovesValuesInEliminate<U, Kind>);
 
+// A row update that says in which order a pivot's region sweeps the basic rows (its
+// sweepOrder: every basic variable after the exchange, kept by enter), e.g. the order of their
+// rows in memory; without it the region sweeps them in ascending order. No row's update reads
+// another row being rewritten, so the order changes no result.
+template <class U>
+concept SweepOrder = requires(const U& u) {
+    { u.sweepOrder } -> std::convertible_to<const std::vector<std::uint32_t>&>;
+};
+
 enum BasisStatus : int;
 
 // A row update that installs a whole basis itself (its sets, its nonbasic values and every

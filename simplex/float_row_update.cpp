@@ -24,6 +24,8 @@ void FloatRowUpdate::layOut(const FloatSimplex& e) {
     const std::uint32_t n = e.numVars;
     stride = (n + lineDoubles - 1) / lineDoubles * lineDoubles;
     rowOf.assign(n, nullptr);
+    rowSlot.assign(n, 0);
+    sweepOrder.reserve(n);
     slotOf.resize(n);
     for (std::uint32_t j = 0; j < n; ++j)
         slotOf[j] = j;
@@ -41,6 +43,8 @@ double* FloatRowUpdate::cellsFor(std::uint32_t i) {
         throw std::bad_alloc();
     std::fill_n(cells.get(), stride, 0.0);
     rowOf[i] = cells.get();
+    rowSlot[i] = static_cast<std::uint32_t>(rowCells.size());
+    sweepOrder.push_back(i);
     rowCells.push_back(std::move(cells));
     return rowOf[i];
 }
@@ -78,6 +82,8 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     const double* rowR = rowC;
     rowOf[c] = rowC;
     rowOf[r] = nullptr;
+    rowSlot[c] = rowSlot[r];
+    sweepOrder[rowSlot[c]] = c;
     FloatKind::reciprocal(reciprocal, rowR[q]);
     const double x = reciprocal;
     for (std::uint32_t k = 0; k < nonbasicSlots; ++k)

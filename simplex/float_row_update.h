@@ -69,6 +69,9 @@ struct FloatRowUpdate {
     std::uint32_t nonbasicSlots = 0;        // slots of the nonbasic variables
     std::vector<Cells> rowCells;            // by row slot: the rows, one per added row
     std::vector<double*> rowOf;             // by variable: its row's cells, null without a row
+    std::vector<std::uint32_t> rowSlot;     // by variable: the row slot of its row
+    std::vector<std::uint32_t> sweepOrder;  // by row slot: the basic variable holding it, the
+                                            // order of the rows in memory, which pivots sweep
     double reciprocal = 0.0;                // x = 1 / a of the pivot under way
     std::vector<std::uint32_t> slotOf;      // by variable
     std::vector<unsigned char> hasRow;      // by variable: was given a row

@@ -114,8 +114,8 @@ TEST(FloatRowUpdate, RowAddedAfterPivotsTradesAColumnThatRowsMention) {
 
 // A generated problem checked block by block against the exact engine: after every check the
 // float engine holds exactly one row of cells per constraint, each at a cache-line boundary
-// and held by a basic variable, the rows it reads agree with the exact engine's, and the
-// engine's row cache has coefficients only for the rows read so far.
+// and held by a basic variable, which its sweep order names, the rows it reads agree with the
+// exact engine's, and the engine's row cache has coefficients only for the rows read so far.
 TEST(FloatRowUpdate, HoldsOneRowPerAddedRowAndFillsTheCacheOnlyWhereRead) {
     std::srand(1);
     const Problem p = generate(5, 10, 3, 10);
@@ -146,6 +146,10 @@ TEST(FloatRowUpdate, HoldsOneRowPerAddedRowAndFillsTheCacheOnlyWhereRead) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(u.rowOf[i]) % 64, 0u) << "v" << i;
         }
         EXPECT_EQ(held, p.constraints.size());
+        // Pivots sweep the rows in their order in memory: slot s is the row of sweepOrder[s].
+        ASSERT_EQ(u.sweepOrder.size(), u.rowCells.size());
+        for (std::uint32_t s = 0; s < u.rowCells.size(); ++s)
+            EXPECT_EQ(u.rowOf[u.sweepOrder[s]], u.rowCells[s].get()) << "row slot " << s;
         for (std::uint32_t i = 0; i < n; ++i)
             EXPECT_EQ(f.rows[i].coeffs.empty(), !read[i]) << "v" << i;
         // Every third variable read: basic rows against the exact engine's, nonbasic as zeros.
