@@ -11,6 +11,8 @@
 void runProblem(const Problem& problem, const RunOptions& options) {
     HybridSolver solver(problem.names, problem.numVars, options.mode, options.side);
     solver.setRule(options.rule);
+    // A state dump prints the float rows, the signs of their zeros too: the dense sweep's.
+    solver.floatSimplex.rowUpdate.denseSweep = options.stateDump != nullptr;
     addConstraintRows(solver, problem);
     forEachBlock(problem, [&](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t k = first; k < end; ++k)

@@ -11,8 +11,18 @@ namespace {
 // One entry of a dense exact row as built: the mpq_t and one limb each for its numerator and
 // denominator, each limb in a 32-byte heap chunk (measured: 96 bytes, zeros included).
 constexpr double exactEntryBytes = 96;
-// The float engine holds each entry twice: in its tableau by slot and in the row cache.
+// The float engine holds one row of doubles per constraint over all variables (in whole
+// cache lines), and as much again in its row cache once a dump has read every row.
 constexpr double floatEntryBytes = 16;
+// Doubles in a cache line: the float engine's rows are a whole number of them.
+constexpr double lineDoubles = 8;
+// One entry of a file's constraint row as lrabench-solve holds it beside the engines: in the
+// model read and in the session's terms and slack rows, each a coefficient and an index with
+// its heap chunks.
+constexpr double sparseEntryBytes = 400;
+// One variable of the factorized engine: its two bounds and value (epsilon numbers of
+// rationals), its empty row and multiplier row, names, sets and the float engine's share.
+constexpr double variableBytes = 1024;
 // Peak resident memory of whole solves, measured on the ladder 50 x 100 to 400 x 800 (one
 // block, ten, every constraint its own; Bland's rule and steepest; lrabench-certify), lay
 // within 5% of the tableaux as built plus the residue tableau: the pivots run on residues and
@@ -31,12 +41,13 @@ constexpr double primeHeadroomBits = 65;
 
 } // namespace
 
-// n = numVars + numConstraints variables: an n x n tableau in each engine, an n x m
-// multiplier matrix in the exact one, and m constraint expressions of n coefficients each.
+// n = numVars + numConstraints variables: an n x n tableau in the exact engine and m rows of
+// n entries in the float one, an n x m multiplier matrix in the exact one, and m constraint
+// expressions of n coefficients each.
 double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints) {
     double n = static_cast<double>(numVars) + numConstraints;
     double m = numConstraints;
-    return n * n * (exactEntryBytes + floatEntryBytes) + 2 * n * m * exactEntryBytes;
+    return n * n * exactEntryBytes + n * m * floatEntryBytes + 2 * n * m * exactEntryBytes;
 }
 
 double certifyCopyBytes(std::uint32_t numVars, std::uint64_t constraints) {
@@ -65,30 +76,38 @@ double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32
                                : floor);
 }
 
-// k = min(V, C) basic problem variables at most; Hadamard's bound of k columns of squared norm
-// at most C (range - 1)^2 gives the bits of every number the factorized side computes.
-double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints,
-                           std::int32_t range) {
+// k = min(V, C) basic problem variables at most. Hadamard's bound of k columns, with E
+// entries among the V columns of coefficients below range, gives the bits of every number the
+// factorized side computes: the sum of the logarithms of k column norms is largest when the
+// entries are spread evenly over them, so each column counts min(C, max(1, E / k)) entries.
+double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range,
+                           std::optional<std::uint64_t> sparseEntries) {
     const double v = numVars, c = numConstraints, n = v + c, k = std::min(v, c);
+    const double entries = sparseEntries ? static_cast<double>(*sparseEntries) : c * v;
     const double largest = std::max(range - 1.0, 1.0);
-    const double bits = k * 0.5 * std::log2(std::max(c, 1.0) * largest * largest) + 64;
+    const double perColumn = k > 0 ? std::min(c, std::max(1.0, entries / k)) : 1;
+    const double bits = k * 0.5 * std::log2(perColumn * largest * largest) + 64;
     const double numberBytes = 2 * bits / 8 + 64; // numerator and denominator, with headers
-    const double problem = c * n * exactEntryBytes;
-    const double floatTableau = 2 * n * n * floatEntryBytes;
-    const double rows = c * v * 24;                   // terms by row and by column
+    const double problem = sparseEntries ? entries * sparseEntryBytes : c * n * exactEntryBytes;
+    const double floatRows = c * std::ceil(n / lineDoubles) * lineDoubles * sizeof(double);
+    const double variables = n * variableBytes;
+    const double rows = entries * 24;                 // terms by row and by column
     const double factors = 4 * k * k * 8 + k * k * 8; // LU and its transpose, F twice
     const double lifting = (2 * bits / 60 + 2) * k * 2 * 8 + 4 * k * numberBytes;
     const double rowsRead = 16 * n * numberBytes + n * numberBytes; // rows and one column
-    return 1.25 * (problem + floatTableau + rows + factors + lifting + rowsRead);
+    return processBytes +
+           1.25 * (problem + floatRows + variables + rows + factors + lifting + rowsRead);
 }
 
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
                           std::uint32_t numConstraints, std::int32_t range, bool factorized,
-                          std::uint64_t certifiedConstraints) {
+                          std::uint64_t certifiedConstraints,
+                          std::optional<std::uint64_t> sparseEntries) {
     const double copy = certifyCopyBytes(numVars, certifiedConstraints);
-    const double need = (factorized ? factorizedPeakBytes(numVars, numConstraints, range)
-                                    : peakBytes(numVars, numConstraints, range)) +
-                        copy;
+    const double need =
+        (factorized ? factorizedPeakBytes(numVars, numConstraints, range, sparseEntries)
+                    : peakBytes(numVars, numConstraints, range)) +
+        copy;
     const MemoryLimit limit = memoryLimit();
     if (limit.reason.empty() || need <= limit.bytes)
         return "";

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-// Bytes that one problem and the solver over it hold as built, before any pivot: the dense
-// tableaux of both engines, the multiplier rows and the constraints.
+// Bytes that one problem and the solver over it hold as built, before any pivot: the exact
+// engine's dense tableau and multiplier rows, the float engine's rows (one per constraint, and
+// as much again for the rows a dump reads back) and the constraints.
 double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints);
 
 // Bytes of the exact engine's residue tableau at its largest: every basic row's entries at
@@ -26,16 +28,22 @@ double certifyCopyBytes(std::uint32_t numVars, std::uint64_t constraints);
 double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
 
 // The estimate of a run's peak on the factorized exact side (docs/exact-factorized.md): the
-// problem's dense expressions, the float engine's tableau, and the exact side's sparse rows,
-// factors modulo a prime, lifting digits and rows read, each number at the bits of Hadamard's
-// bound; a quarter more for the allocator.
-double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
+// problem as the caller holds it, the float engine's rows (one per constraint, over all
+// variables), the variables' bounds and values, and the exact side's sparse rows, factors
+// modulo a prime, lifting digits and rows read, each number at the bits of Hadamard's bound;
+// a quarter more for the allocator. sparseEntries: the entries of a file's constraint rows,
+// which the caller holds sparse; without it the problem is a generated one, every constraint
+// a dense expression over all variables.
+double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range,
+                           std::optional<std::uint64_t> sparseEntries = std::nullopt);
 
 // The line that refuses a problem of numVars variables and numConstraints constraints (each
 // with its slack) and coefficients below range in size whose peakBytes (factorizedPeakBytes,
-// on the factorized side), with the copy of certifiedConstraints constraints when its answers
-// are certified, exceeds memoryLimit(), prefixed by program; empty when the problem fits or no
-// limit could be read. A limit that leaves nothing free refuses every problem.
+// on the factorized side, with sparseEntries as there), with the copy of certifiedConstraints
+// constraints when its answers are certified, exceeds memoryLimit(), prefixed by program;
+// empty when the problem fits or no limit could be read. A limit that leaves nothing free
+// refuses every problem.
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
                           std::uint32_t numConstraints, std::int32_t range, bool factorized,
-                          std::uint64_t certifiedConstraints = 0);
+                          std::uint64_t certifiedConstraints = 0,
+                          std::optional<std::uint64_t> sparseEntries = std::nullopt);

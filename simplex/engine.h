@@ -1,7 +1,7 @@
 // The simplex engine, one design built for two number kinds: Simplex<Kind>, its state, its
 // operations and the contract of the row-update type that holds its tableau. The two engines
 // themselves, FloatSimplex and ExactSimplex with their row updates, are simplex/simplex.h.
-// The tableau is dense, one row per variable.
+// The tableau has one row per basic variable, dense over all variables.
 //
 // Invariants, kept by every operation while `satisfied` holds and no bound was relaxed, on
 // the tableau as `row(b)` reads it:
@@ -84,6 +84,15 @@ template <class U, class Kind>
 concept RowUpdateFor = RowUpdateReads<U, Kind> &&
     (MovesValuesInEnter<U, Kind> != MovesValuesInEliminate<U, Kind>);
 
+// A row update that says in which order a pivot's region sweeps the basic rows (its
+// sweepOrder: every basic variable after the exchange, kept by enter), e.g. the order of their
+// rows in memory; without it the region sweeps them in ascending order. No row's update reads
+// another row being rewritten, so the order changes no result.
+template <class U>
+concept SweepOrder = requires(const U& u) {
+    { u.sweepOrder } -> std::convertible_to<const std::vector<std::uint32_t>&>;
+};
+
 enum BasisStatus : int;
 
 // A row update that installs a whole basis itself (its sets, its nonbasic values and every
@@ -93,11 +102,18 @@ concept InstallsBasis = requires(U& u, Simplex<Kind>& e, const std::vector<Basis
     u.install(e, s);
 };
 
-// A row update that fills `rows` and `alphaRows` only where they are read: the engine builds
-// them without coefficients, holds no dense matrix, and a pivot has no row to rewrite (it
-// opens no parallel region).
+// A row update that fills `rows` only where they are read: the engine builds them without
+// coefficients.
 template <class U>
 concept RowsOnDemand = U::rowsOnDemand;
+
+// A row update with rows on demand that holds no tableau to rewrite either (it does not say
+// keepsRows): the engine builds `alphaRows` without coefficients too, and a pivot opens no
+// parallel region. One that keeps rows of its own form rewrites them in every pivot's region.
+template <class U>
+concept HoldsNoRows = RowsOnDemand<U> && !requires {
+    requires U::keepsRows;
+};
 
 // The code of one variable in an exported basis.
 enum BasisStatus : int {

@@ -83,3 +83,18 @@ void addMultiple(double* target, double y, const double* source, std::uint32_t c
     static const auto code = chosenFloatRowKernel().code;
     code(target, y, source, count);
 }
+
+void addMultipleAt(double* target, double y, const double* source, const std::uint32_t* slots,
+                   std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t k = slots[i];
+#ifdef FLOAT_ROW_KERNEL_X86
+        double value = source[k];
+        asm("mulsd %1, %0" : "+x"(value) : "xm"(y));
+        asm("addsd %1, %0" : "+x"(value) : "xm"(target[k]));
+        target[k] = value;
+#else
+        target[k] = source[k] * y + target[k];
+#endif
+    }
+}

@@ -24,3 +24,9 @@ const FloatRowKernel& chosenFloatRowKernel();
 
 // The update by the chosen variant.
 void addMultiple(double* target, double y, const double* source, std::uint32_t count);
+
+// The same update at the listed entries only, target[k] <- target[k] + y * source[k] for k in
+// slots[0 .. count), each by the same two operations as every variant; entries not listed
+// keep their bits.
+void addMultipleAt(double* target, double y, const double* source, const std::uint32_t* slots,
+                   std::uint32_t count);

@@ -1,40 +1,58 @@
 #include "simplex/float_row_update.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "simplex/engine.h"
 #include "simplex/float_row_kernel.h"
-#include "simplex/float_weight_kernel.h"
 #include "simplex/textbook_row_update.h"
 
 namespace {
 
 constexpr std::uint32_t lineDoubles = 8; // doubles in a 64-byte cache line
+// An entering row is swept at its non-zero slots alone when at most one in this many of its
+// nonbasic slots holds one: below that the contiguous vector sweep is faster.
+constexpr std::uint32_t sparseShare = 4;
 
 } // namespace
 
-// Every variable nonbasic, in the slot of its own index; every entry +0.0.
+// Every variable nonbasic, in the slot of its own index, and without a row.
 void FloatRowUpdate::layOut(const FloatSimplex& e) {
     const std::uint32_t n = e.numVars;
     stride = (n + lineDoubles - 1) / lineDoubles * lineDoubles;
-    storage.assign(static_cast<std::size_t>(n) * stride + lineDoubles, 0.0);
-    const std::uintptr_t lineBytes = lineDoubles * sizeof(double);
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage.data());
-    cells = storage.data() + (lineBytes - address % lineBytes) % lineBytes / sizeof(double);
+    rowOf.assign(n, nullptr);
+    rowSlot.assign(n, 0);
+    sweepOrder.reserve(n);
     slotOf.resize(n);
     for (std::uint32_t j = 0; j < n; ++j)
         slotOf[j] = j;
     nonbasicSlots = n;
     hasRow.assign(n, 0);
+    sweepSlots.reserve(n);
 }
 
-void FloatRowUpdate::tradeSlots(std::uint32_t numVars, std::uint32_t u, std::uint32_t v) {
+double* FloatRowUpdate::cellsFor(std::uint32_t i) {
+    if (rowOf[i])
+        return rowOf[i];
+    const std::size_t bytes = std::size_t(stride) * sizeof(double);
+    Cells cells(static_cast<double*>(std::aligned_alloc(lineDoubles * sizeof(double), bytes)));
+    if (!cells)
+        throw std::bad_alloc();
+    std::fill_n(cells.get(), stride, 0.0);
+    rowOf[i] = cells.get();
+    rowSlot[i] = static_cast<std::uint32_t>(rowCells.size());
+    sweepOrder.push_back(i);
+    rowCells.push_back(std::move(cells));
+    return rowOf[i];
+}
+
+void FloatRowUpdate::tradeSlots(std::uint32_t u, std::uint32_t v) {
     const std::uint32_t su = slotOf[u], sv = slotOf[v];
-    for (std::uint32_t b = 0; b < numVars; ++b) {
-        double* row = cells + static_cast<std::size_t>(b) * stride;
+    for (const Cells& row : rowCells)
         std::swap(row[su], row[sv]);
-    }
     slotOf[u] = sv;
     slotOf[v] = su;
 }
@@ -42,7 +60,7 @@ void FloatRowUpdate::tradeSlots(std::uint32_t numVars, std::uint32_t u, std::uin
 void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
     if (stride == 0)
         layOut(e);
-    double* row = cells + static_cast<std::size_t>(i) * stride;
+    double* row = cellsFor(i);
     for (std::uint32_t j = 0; j < e.numVars; ++j)
         row[slotOf[j]] = expr.coeffs[j];
     e.rows[i].names = expr.names;
@@ -51,9 +69,8 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
     if (slotOf[i] < nonbasicSlots) {
         // i trades with the variable in the last nonbasic slot.
         const std::uint32_t last = nonbasicSlots - 1;
-        tradeSlots(e.numVars, i,
-                   static_cast<std::uint32_t>(std::find(slotOf.begin(), slotOf.end(), last) -
-                                              slotOf.begin()));
+        tradeSlots(i, static_cast<std::uint32_t>(std::find(slotOf.begin(), slotOf.end(), last) -
+                                                 slotOf.begin()));
         --nonbasicSlots;
     }
 }
@@ -86,8 +103,13 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Entries& ent
 
 void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     const std::uint32_t q = slotOf[c], s = slotOf[r];
-    const double* rowR = cells + static_cast<std::size_t>(r) * stride;
-    double* rowC = cells + static_cast<std::size_t>(c) * stride;
+    // c takes r's row: each entry is read as r's before it is written as c's.
+    double* rowC = rowOf[r];
+    const double* rowR = rowC;
+    rowOf[c] = rowC;
+    rowOf[r] = nullptr;
+    rowSlot[c] = rowSlot[r];
+    sweepOrder[rowSlot[c]] = c;
     FloatKind::reciprocal(reciprocal, rowR[q]);
     const double x = reciprocal;
     for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
@@ -95,9 +117,19 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     slotOf[r] = q;
     slotOf[c] = s;
     rowC[q] = x;
+    sweepSlots.clear();
+    sparseSweep = false;
+    if (!denseSweep) {
+        for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
+            if (rowC[k] != 0.0)
+                sweepSlots.push_back(k);
+        sparseSweep = sweepSlots.size() <= nonbasicSlots / sparseShare;
+        sparseSweeps += sparseSweep;
+    }
     if (weighing) {
         slackMask[q] = hasRow[r] ? ~std::uint64_t(0) : 0;
         weights[c] = 1.0 + maskedSquares(rowC, slackMask.data(), nonbasicSlots);
+        staleWeight[c] = 0;
     }
     TextbookRowUpdate<FloatKind>::enterAlpha(e, r, c, x);
 }
@@ -107,15 +139,15 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
                                FloatScratch& scratch) {
     const std::uint32_t q = slotOf[r], s = slotOf[c];
     if (b == c) {
-        // r's old row is still whole: nobody writes a nonbasic row in the region.
-        const double* rowR = cells + static_cast<std::size_t>(r) * stride;
-        double* rowC = cells + static_cast<std::size_t>(c) * stride;
+        // r's old entries at the basic slots are still in c's row: enter wrote only the
+        // nonbasic ones, and no other row's update writes this row.
+        double* rowC = rowOf[c];
         for (std::uint32_t k = nonbasicSlots; k < e.numVars; ++k)
-            FloatKind::negatedProduct(rowC[k], rowR[k], reciprocal);
+            FloatKind::negatedProduct(rowC[k], rowC[k], reciprocal);
         FloatKind::setZero(rowC[s]);
         return;
     }
-    double* row = cells + static_cast<std::size_t>(b) * stride;
+    double* row = rowOf[b];
     const double y = row[q];
     if (theta)
         e.shiftValueBy(b, y, *theta, scratch);
@@ -124,11 +156,17 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
         return;
     }
     row[q] = row[s];
-    const double* rowC = cells + static_cast<std::size_t>(c) * stride;
-    if (weighing)
+    const double* rowC = rowOf[c];
+    if (sparseSweep && std::isfinite(y)) {
+        addMultipleAt(row, y, rowC, sweepSlots.data(),
+                      static_cast<std::uint32_t>(sweepSlots.size()));
+        if (weighing)
+            staleWeight[b] = 1;
+    } else if (weighing) {
         weights[b] = 1.0 + addMultipleWeighed(row, y, rowC, slackMask.data(), nonbasicSlots);
-    else
+    } else {
         addMultiple(row, y, rowC, nonbasicSlots);
+    }
     TextbookRowUpdate<FloatKind>::eliminateAlpha(e, b, c, y, scratch);
     FloatKind::setZero(row[s]);
 }
@@ -141,21 +179,23 @@ void FloatRowUpdate::startWeights(const FloatSimplex& e) {
         if (slotOf[j] < nonbasicSlots && hasRow[j])
             slackMask[slotOf[j]] = ~std::uint64_t(0);
     weights.assign(e.numVars, 1.0);
+    staleWeight.assign(e.numVars, 0);
     for (std::uint32_t b = 0; b < e.numVars; ++b)
         if (e.basic.contains(b))
-            weights[b] = 1.0 + maskedSquares(cells + static_cast<std::size_t>(b) * stride,
-                                             slackMask.data(), nonbasicSlots);
+            weights[b] = 1.0 + maskedSquares(rowOf[b], slackMask.data(), nonbasicSlots);
     weighing = true;
 }
 
 const FloatRowUpdate::Row& FloatRowUpdate::row(const FloatSimplex& e, std::uint32_t i) const {
-    if (stride != 0) {
-        const double* cellsOfI = cells + static_cast<std::size_t>(i) * stride;
-        std::vector<double>& out = e.rows[i].coeffs;
-        for (std::uint32_t j = 0; j < e.numVars; ++j)
-            out[j] = cellsOfI[slotOf[j]];
-    }
-    return e.rows[i];
+    Row& out = e.rows[i];
+    // A row that was never added has the names of no variable (the engine built it so).
+    if (out.names->empty())
+        out.names = e.names;
+    out.coeffs.resize(e.numVars);
+    const double* cellsOfI = stride != 0 ? rowOf[i] : nullptr;
+    for (std::uint32_t j = 0; j < e.numVars; ++j)
+        out.coeffs[j] = cellsOfI ? cellsOfI[slotOf[j]] : 0.0;
+    return out;
 }
 
 const FloatRowUpdate::Row& FloatRowUpdate::alphaRow(const FloatSimplex& e, std::uint32_t i) const {

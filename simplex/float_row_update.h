@@ -2,10 +2,12 @@
 // slot, not by variable, so that the nonbasic columns are always the first slots and a
 // pivot's row update is one contiguous sweep.
 //
-// Row b's coefficient of variable j is cells[b * stride + slotOf[j]]; slots 0 ..
+// Only basic variables have rows: one row of cells per added row, in a row slot of its own,
+// found through rowOf. Row b's coefficient of variable j is rowOf[b][slotOf[j]]; slots 0 ..
 // nonbasicSlots-1 hold the nonbasic variables, the others the basic ones. A pivot (r leaves,
 // c enters) only trades the slots of r and c: r takes c's nonbasic slot q, c takes r's basic
-// slot s. Every entry, at nonbasic and basic
+// slot s, and c takes r's row of cells, rewritten in place (every step below reads an entry
+// of r's row before it writes the same entry of c's). Every entry, at nonbasic and basic
 // columns alike, keeps the bits the textbook update on rows by variable gives it:
 //     row c:             (-rows[r][k]) * x at every slot, then x at q and +0.0 at s (the
 //                        nonbasic slots before the region, the basic ones inside it, by
@@ -14,23 +16,36 @@
 //                        nonbasic slot k becomes rows[c][k] * y + rows[b][k], and s +0.0;
 //     basic b, y == 0:   the entries at q and s trade places, so nothing changes but the
 //                        layout.
-// Rows of nonbasic variables are not kept: nothing reads them, and a variable's row is
-// written whole when it becomes basic. Before the first row is added every entry is +0.0.
-// `rows` serves reads: `row` copies a basic row out by variable.
+// A row's cells are allocated when its row is added, on the calling thread, and stay where
+// they are: each row is a whole number of cache lines and starts on one. The engine's `rows`
+// hold no coefficients until `row` copies a basic row out by variable (a variable without a
+// row reads as zeros).
+//
+// When the entering row is sparse (no more than a quarter of its nonbasic entries non-zero),
+// a row with a finite y is swept at those entries alone: an entry the dense sweep would
+// rewrite as 0 * y + e keeps e, which differs from the dense result at most in the sign of a
+// zero, so no decision changes (zeros of either sign test as zero and square to +0.0). Only
+// what prints the rows sees the difference: denseSweep keeps every entry's bits.
 //
 // For the steepest-edge rule the update also keeps, once startWeights has run, the weight of
 // every basic row b, w_b = 1 + the sum of rows[b][k]^2 over the nonbasic k that were given a
-// row (slacks), summed in the sweep that rewrites the row (float_weight_kernel.h); a row with
-// y == 0 keeps its weight, the entering row gets its own in enter. Adding a row ends the
+// row (slacks), in the order of float_weight_kernel.h; a row with y == 0 keeps its weight, the
+// entering row gets its own in enter. A row swept densely has its weight summed in the same
+// sweep; one swept at a sparse entering row's entries has it marked stale, and `weight` sums
+// it from the row when it is read. Either way the weight is the sum over the row as it stands
+// (zeros add +0.0), so its bits do not depend on when it is summed. Adding a row ends the
 // weights until the next startWeights.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "numbers/eps_value.h"
 #include "problem/linear_expr.h"
+#include "simplex/float_weight_kernel.h"
 #include "simplex/kind.h"
 
 template <class Kind> struct Simplex;
@@ -41,17 +56,36 @@ struct FloatRowUpdate {
     using Move = std::pair<std::uint32_t, EpsValue<double>>;
     using Entries = std::vector<std::pair<std::uint32_t, double>>;
 
-    std::uint32_t stride = 0;             // doubles a row, a whole number of cache lines; 0
-                                          // until the first row is added
-    std::uint32_t nonbasicSlots = 0;      // slots of the nonbasic variables
-    std::vector<double> storage;          // cells, with room to align them
-    double* cells = nullptr;              // the rows, by slot, cache-line aligned
-    double reciprocal = 0.0;              // x = 1 / a of the pivot under way
-    std::vector<std::uint32_t> slotOf;    // by variable
-    std::vector<unsigned char> hasRow;    // by variable: was given a row
-    bool weighing = false;                // weights are kept
-    std::vector<double> weights;          // by variable: w_b of basic b, while weighing
-    std::vector<std::uint64_t> slackMask; // by slot: every bit set where hasRow, while weighing
+    // The cells of one row, freed as they were allocated (aligned).
+    struct FreeCells {
+        void operator()(double* cells) const { std::free(cells); }
+    };
+    using Cells = std::unique_ptr<double[], FreeCells>;
+
+    static constexpr bool rowsOnDemand = true; // `rows` are filled where they are read
+    static constexpr bool keepsRows = true;    // every pivot rewrites the rows held here
+
+    std::uint32_t stride = 0;               // doubles a row, a whole number of cache lines; 0
+                                            // until the first row is added
+    std::uint32_t nonbasicSlots = 0;        // slots of the nonbasic variables
+    std::vector<Cells> rowCells;            // by row slot: the rows, one per added row
+    std::vector<double*> rowOf;             // by variable: its row's cells, null without a row
+    std::vector<std::uint32_t> rowSlot;     // by variable: the row slot of its row
+    std::vector<std::uint32_t> sweepOrder;  // by row slot: the basic variable holding it, the
+                                            // order of the rows in memory, which pivots sweep
+    double reciprocal = 0.0;                // x = 1 / a of the pivot under way
+    std::vector<std::uint32_t> slotOf;      // by variable
+    std::vector<unsigned char> hasRow;      // by variable: was given a row
+    bool denseSweep = false;                // every pivot sweeps every nonbasic slot
+    std::vector<std::uint32_t> sweepSlots;  // the pivot's entering row: its non-zero nonbasic
+                                            // slots, when it is swept at those alone
+    bool sparseSweep = false;               // the pivot under way sweeps sweepSlots alone
+    std::uint64_t sparseSweeps = 0;         // pivots that swept sweepSlots alone
+    bool weighing = false;                  // weights are kept
+    std::vector<double> weights;            // by variable: w_b of basic b, while weighing,
+                                            // unless stale
+    std::vector<unsigned char> staleWeight; // by variable: weights[b] is to be summed again
+    std::vector<std::uint64_t> slackMask;   // by slot: every bit set where hasRow, while weighing
 
     // rows[i] becomes expr; a nonbasic i moves its column among the basic slots.
     void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Row& expr);
@@ -70,26 +104,38 @@ struct FloatRowUpdate {
                    FloatScratch& scratch);
 
     const double& entry(const Simplex<FloatKind>&, std::uint32_t b, std::uint32_t j) const {
-        return stride != 0 ? cells[static_cast<std::size_t>(b) * stride + slotOf[j]] : zero;
+        const double* row = stride != 0 ? rowOf[b] : nullptr;
+        return row ? row[slotOf[j]] : zero;
     }
     bool mentions(const Simplex<FloatKind>& e, std::uint32_t b, std::uint32_t j) const {
         return entry(e, b, j) != 0.0;
     }
-    // rows[i] of basic i, copied out by variable.
+    // rows[i] of basic i, copied out by variable into the engine's `rows`; zeros for a
+    // variable without a row.
     const Row& row(const Simplex<FloatKind>& e, std::uint32_t i) const;
     const Row& alphaRow(const Simplex<FloatKind>& e, std::uint32_t i) const;
 
     // The weight of every basic row, kept by every pivot from now on.
     void startWeights(const Simplex<FloatKind>& e);
+    // w_b of basic b, while weighing: summed now if it is stale.
+    double weight(std::uint32_t b) {
+        if (staleWeight[b]) {
+            weights[b] = 1.0 + maskedSquares(rowOf[b], slackMask.data(), nonbasicSlots);
+            staleWeight[b] = 0;
+        }
+        return weights[b];
+    }
 
     // Each nonbasic variable of moves goes to its value, every basic value following its row.
     void moveNonbasic(Simplex<FloatKind>& e, const std::vector<Move>& moves) const;
 
   private:
-    static constexpr double zero = 0.0; // every entry before the first row
+    static constexpr double zero = 0.0; // every entry of a variable without a row
     void layOut(const Simplex<FloatKind>& e);
+    // The cells of i's row: those it has, or a new row of +0.0 entries in a new row slot.
+    double* cellsFor(std::uint32_t i);
     // Variables u and v trade slots, in every row.
-    void tradeSlots(std::uint32_t numVars, std::uint32_t u, std::uint32_t v);
+    void tradeSlots(std::uint32_t u, std::uint32_t v);
 };
 
 template <> struct RowUpdateOf<FloatKind> { using type = FloatRowUpdate; };

@@ -51,7 +51,60 @@ double weighScalar(double* target, double y, const double* source, const std::ui
     return finishScalar(target, y, source, mask, 0, count, p);
 }
 
+// Entries of an unchanged row from k on, into the partial sums p.
+double finishSquares(const double* row, const std::uint64_t* mask, std::uint32_t k,
+                     std::uint32_t count, double p[8]) {
+    for (; k < count; ++k)
+        p[k & 7] += masked(row[k] * row[k], mask[k]);
+    return combine(p);
+}
+
+double squaresScalar(const double* row, const std::uint64_t* mask, std::uint32_t count) {
+    double p[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    return finishSquares(row, mask, 0, count, p);
+}
+
 #ifdef FLOAT_WEIGHT_KERNEL_X86
+
+// Four entries' masked squares added to sum.
+__attribute__((target("avx2"))) inline __m256d squaresFour(const double* row,
+                                                           const std::uint64_t* mask, __m256d sum) {
+    const __m256d value = _mm256_loadu_pd(row);
+    const __m256d bits =
+        _mm256_castsi256_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask)));
+    return _mm256_add_pd(sum, _mm256_and_pd(_mm256_mul_pd(value, value), bits));
+}
+
+// Lanes k mod 8 = 0..3 in low and 4..7 in high, as weighAvx2; the tail is scalar.
+__attribute__((target("avx2"))) double squaresAvx2(const double* row, const std::uint64_t* mask,
+                                                   std::uint32_t count) {
+    __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+    std::uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        low = squaresFour(row + k, mask + k, low);
+        high = squaresFour(row + k + 4, mask + k + 4, high);
+    }
+    double p[8];
+    _mm256_storeu_pd(p, low);
+    _mm256_storeu_pd(p + 4, high);
+    return finishSquares(row, mask, k, count, p);
+}
+
+// Lane k mod 8 in one register, as weighAvx512; the tail is scalar.
+__attribute__((target("avx512f"))) double
+squaresAvx512(const double* row, const std::uint64_t* mask, std::uint32_t count) {
+    __m512d sum = _mm512_setzero_pd();
+    std::uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m512d value = _mm512_loadu_pd(row + k);
+        const __m512i bits = _mm512_loadu_si512(mask + k);
+        const __m512i square = _mm512_castpd_si512(_mm512_mul_pd(value, value));
+        sum = _mm512_add_pd(sum, _mm512_castsi512_pd(_mm512_and_si512(square, bits)));
+    }
+    double p[8];
+    _mm512_storeu_pd(p, sum);
+    return finishSquares(row, mask, k, count, p);
+}
 
 // Four updated entries from k on, their masked squares added to sum.
 __attribute__((target("avx2"))) inline __m256d weighFour(double* target, __m256d factor,
@@ -108,6 +161,8 @@ __attribute__((target("avx512f"))) double weighAvx512(double* target, double y,
 
 constexpr VariantList<FloatWeightKernel> variants =
     VECTOR_VARIANTS(weighAvx512, weighAvx2, weighScalar);
+constexpr VariantList<FloatSquaresKernel> squaresVariants =
+    VECTOR_VARIANTS(squaresAvx512, squaresAvx2, squaresScalar);
 
 } // namespace
 
@@ -124,9 +179,16 @@ double addMultipleWeighed(double* target, double y, const double* source, const 
     return code(target, y, source, mask, count);
 }
 
+std::vector<FloatSquaresKernel> supportedFloatSquaresKernels() {
+    return supportedVariants(squaresVariants);
+}
+
+const FloatSquaresKernel& chosenFloatSquaresKernel() {
+    static const FloatSquaresKernel& chosen = widestVariant(squaresVariants);
+    return chosen;
+}
+
 double maskedSquares(const double* row, const std::uint64_t* mask, std::uint32_t count) {
-    double p[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    for (std::uint32_t k = 0; k < count; ++k)
-        p[k & 7] += masked(row[k] * row[k], mask[k]);
-    return combine(p);
+    static const auto code = chosenFloatSquaresKernel().code;
+    return code(row, mask, count);
 }

@@ -29,5 +29,16 @@ const FloatWeightKernel& chosenFloatWeightKernel();
 double addMultipleWeighed(double* target, double y, const double* source, const std::uint64_t* mask,
                           std::uint32_t count);
 
-// The sum over k of row[k]^2 where mask[k] has every bit set, in the order above.
+// One variant of the sum of an unchanged row's masked squares.
+using FloatSquaresKernel =
+    VectorVariant<double (*)(const double* row, const std::uint64_t* mask, std::uint32_t count)>;
+
+// The variants of the sum this processor runs, widest first; the last one is scalar code.
+std::vector<FloatSquaresKernel> supportedFloatSquaresKernels();
+
+// The variant every sum of an unchanged row uses.
+const FloatSquaresKernel& chosenFloatSquaresKernel();
+
+// The sum over k of row[k]^2 where mask[k] has every bit set, in the order above, by the
+// chosen variant.
 double maskedSquares(const double* row, const std::uint64_t* mask, std::uint32_t count);

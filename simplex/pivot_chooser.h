@@ -54,7 +54,7 @@ template <class Kind> class PivotChooser {
     std::uint64_t limit = 0;            // repeats before the switch
     std::uint32_t repeats = 0;          // second and later leaves in this check
     std::vector<unsigned char> hasLeft; // by variable: left the basis in this check
-    const double* weights = nullptr;    // the row weights of the steepest rule, if kept
+    bool weighs = false;                // the row update keeps the steepest rule's weights
 
     PivotRule inForce() const { return fallback ? PivotRule::Bland : rule; }
     std::uint32_t smallestViolated();
@@ -89,8 +89,7 @@ PivotChooser<Kind>::PivotChooser(Engine& engine) : e(engine), rule(engine.ruleSe
     if constexpr (keepsWeights) {
         if (rule == PivotRule::Steepest) {
             e.rowUpdate.startWeights(e);
-            if (e.rowUpdate.weighing)
-                weights = e.rowUpdate.weights.data();
+            weighs = e.rowUpdate.weighing;
         }
     }
 }
@@ -101,7 +100,7 @@ template <class Kind> std::uint32_t PivotChooser<Kind>::leaving() {
         return smallestViolated();
     case PivotRule::Steepest:
         if constexpr (keepsWeights) {
-            if (weights)
+            if (weighs)
                 return largestWeighedViolation();
         }
         return largestViolation();
@@ -178,8 +177,9 @@ template <class Kind> std::uint32_t PivotChooser<Kind>::largestWeighedViolation(
     std::uint32_t best = e.numVars;
     double bestReal = 0, bestEps = 0;
     forEachViolation([&](std::uint32_t i, const EpsValue<double>& v) {
-        const double real = v.real * v.real / weights[i];
-        const double eps = v.eps * v.eps / weights[i];
+        const double w = e.rowUpdate.weight(i);
+        const double real = v.real * v.real / w;
+        const double eps = v.eps * v.eps / w;
         if (best == e.numVars || real > bestReal || (real == bestReal && eps > bestEps)) {
             best = i;
             bestReal = real;

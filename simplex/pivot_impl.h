@@ -9,10 +9,11 @@
 // other row reads. A pivot of the check loop also moves every basic value by its row's
 // coefficient of c before the pivot; the row update does that where it reads that
 // coefficient: on the thread that rewrites the row, or before the region (the two contracts
-// of engine.h). The list of basic variables is shared among the threads by the block rule of
-// row_blocks.h, so each row is written by exactly one thread and the result does not depend
-// on the thread count. The lists of basic and nonbasic variables are engine
-// members, kept by every pivot without allocating (a pivot trades one entry of each).
+// of engine.h). The list of basic variables (ascending, or in the row update's sweepOrder) is
+// shared among the threads by the block rule of row_blocks.h, so each row is written by
+// exactly one thread and the result depends neither on the thread count nor on the order. The lists
+// of basic and nonbasic variables are engine members, kept by every pivot without allocating (a
+// pivot trades one entry of each).
 #pragma once
 
 #include <algorithm>
@@ -27,7 +28,8 @@ template <class Kind> struct RowUpdateTask {
     Simplex<Kind>* engine;                       // the engine being pivoted
     std::uint32_t leaving;                       // the leaving variable r
     std::uint32_t column;                        // the entering variable c
-    const std::vector<std::uint32_t>* basicList; // basic variables after the exchange, ascending
+    const std::vector<std::uint32_t>* basicList; // basic variables after the exchange, in the
+                                                 // order they are swept (SweepOrder)
     const std::vector<std::uint32_t>* nonbasic;  // nonbasic variables after it, ascending
     const typename Kind::Value* theta;           // the step of the values, or null
 };
@@ -98,8 +100,11 @@ void Simplex<Kind>::exchange(std::uint32_t r, std::uint32_t c, const Value* thet
     }
 
     // A row update that holds no rows has none to rewrite: no region is opened for it.
-    if constexpr (!RowsOnDemand<RowUpdate>) {
-        simplex_detail::RowUpdateTask<Kind> task{this, r, c, &basicList, &nonbasicList, theta};
+    if constexpr (!HoldsNoRows<RowUpdate>) {
+        const std::vector<std::uint32_t>* swept = &basicList;
+        if constexpr (SweepOrder<RowUpdate>)
+            swept = &rowUpdate.sweepOrder;
+        simplex_detail::RowUpdateTask<Kind> task{this, r, c, swept, &nonbasicList, theta};
 #pragma omp parallel
         simplex_detail::updateBasicRows(&task);
     }

@@ -1,6 +1,8 @@
-// Construction and rows. Everything the engine will need is allocated here; later
-// operations overwrite coefficients and never reallocate rows or sets. The default teardown
-// frees alphaRows before its names (members go in reverse order of declaration).
+// Construction and rows. The sets and bounds are allocated here once; later operations never
+// reallocate them. `rows` are allocated here with their coefficients unless the row update
+// fills them where they are read (RowsOnDemand), and `alphaRows` too unless it holds no rows
+// to rewrite (HoldsNoRows). The default teardown frees alphaRows before its names (members go
+// in reverse order of declaration).
 #pragma once
 
 #include "simplex/simplex.h"
@@ -27,7 +29,7 @@ template <class Kind>
 Simplex<Kind>::Simplex(const std::vector<std::string>& n, std::uint32_t firstSlack) : Simplex(n) {
     alphaCount = numVars - firstSlack;
     alphaNames.reset(makeAlphaNames(alphaCount));
-    if constexpr (RowsOnDemand<RowUpdate>) {
+    if constexpr (HoldsNoRows<RowUpdate>) {
         alphaRows = std::make_unique<std::vector<Row>>(numVars, Row(&simplex_detail::noNames));
         return;
     }

@@ -7,11 +7,13 @@
 
 void runMps(std::istream& in, const std::string& fileName, MpsForm form, const RunOptions& options,
             std::ostream& out, std::ostream& err, std::ostream* stats) {
-    // Refused as soon as the columns and rows read so far would not fit: rows over two columns
-    // or more are the slacks of the session, coefficients of the smallest range.
+    // Refused as soon as the columns and rows read so far would not fit on the exact side of
+    // the run's rule: rows over two columns or more are the slacks of the session,
+    // coefficients of the smallest range.
+    const bool factorized = exactSideFor(options.rule) == ExactSide::Factorized;
     const MpsModel model = readMps(in, fileName, form, [&](const MpsSizes& s) {
         const std::string refusal =
-            memoryRefusal(options.program, s.columns, s.sharedRows, 2, false);
+            memoryRefusal(options.program, s.columns, s.sharedRows, 2, factorized, 0, s.entries);
         if (!refusal.empty())
             throw MemoryRefusal(refusal + "; refused at line " + std::to_string(s.line) + " of " +
                                 fileName + ", before the rest is read");

@@ -263,9 +263,12 @@ void Session::refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const {
     if (v + s > std::numeric_limits<std::uint32_t>::max())
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
+    std::uint64_t entries = 0;
+    for (const LinearTerm& t : slackRows)
+        entries += t.coeffs.size();
     const std::string refusal = memoryRefusal(
         program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), rowRange(),
-        exactSideFor(rule) == ExactSide::Factorized, certified ? constraints.size() : 0);
+        exactSideFor(rule) == ExactSide::Factorized, certified ? constraints.size() : 0, entries);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
 }

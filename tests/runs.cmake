@@ -327,7 +327,7 @@ fault(data_limit_below_the_estimate ulimit-d 2
       "lrabench: [^\n]* but only [0-9.]+ GiB is free \\(limit: ulimit -d \\(RLIMIT_DATA\\)\\)[^\n]*"
       STDOUT "" ARGS 1 0 9000 9000 5)
 fault(limit_below_the_peak ulimit-v 2
-      "lrabench: [^\n]* needs up to about 4\\.41 GiB [^\n]* 1\\.25 times the 2\\.01 GiB [^\n]*"
+      "lrabench: [^\n]* needs up to about 4\\.35 GiB [^\n]* 1\\.25 times the 1\\.97 GiB [^\n]*"
       STDOUT "" ARGS 1 1000 2000 1 5)
 # Standard output closed or full: the results are lost, so the run has failed.
 fault(stdout_closed stdout-closed 1 "${lost}Bad file descriptor" COMMANDS all

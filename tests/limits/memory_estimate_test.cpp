@@ -6,6 +6,7 @@
 #include <gmpxx.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "limits/memory_estimate.h"
 #include "problem/problem.h"
 #include "simplex/simplex.h"
+#include "tests/support/block_feed.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -109,6 +111,40 @@ TEST(ResidueBytes, CoversTheEnginesResidueTableau) {
         const double estimate = residueBytes(c.numVars, c.numConstraints, c.range);
         EXPECT_GE(estimate, used);
         EXPECT_LE(estimate, 1.5 * used);
+    }
+}
+
+// On the factorized side the estimate of the peak covers the problem and the solver as they
+// stand after every check of a run (steepest, both engines), and not by a wide margin at the
+// sizes where the tableaux dominate; without constraints it is the process alone.
+TEST(FactorizedPeakBytes, CoversTheSolverAfterItsChecks) {
+#if defined(LRABENCH_SANITIZED_MEMORY)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no malloc statistics";
+#endif
+    struct Case {
+        std::uint32_t numVars, numConstraints, numBlocks;
+        std::int32_t range;
+    };
+    const Case cases[] = {{60, 120, 4, 100}, {120, 60, 4, 100}, {150, 300, 1, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.numVars << " x " << c.numConstraints);
+        std::srand(1);
+        const double before = allocated();
+        double held = 0;
+        {
+            const Problem p = generate(c.numVars, c.numConstraints, c.numBlocks, c.range);
+            HybridSolver solver(p.names, p.numVars, CheckMode::Hybrid, ExactSide::Factorized);
+            solver.setRule(PivotRule::Steepest);
+            addConstraintRows(solver, p);
+            feedBlocks(p, std::tie(solver), [&](const Block&) {
+                solver.check();
+                held = std::max(held, allocated() - before);
+            });
+        }
+        const double process = factorizedPeakBytes(0, 0, c.range);
+        const double estimate = factorizedPeakBytes(c.numVars, c.numConstraints, c.range) - process;
+        EXPECT_GE(estimate, held);
+        EXPECT_LE(estimate, 3 * held);
     }
 }
 

@@ -2,13 +2,20 @@
 // variable's column trades places with whatever column holds the last nonbasic slot, which
 // after a pivot can be the column of a variable that has just left, non-zero in other rows.
 // Checked against rows worked by hand and against the exact engine taking the same steps.
+// And what the rows cost: one row of cells per added row, whoever holds it after pivots, and
+// no coefficients in the engine's row cache but those of the rows read; and the sweep of a
+// sparse entering row at its non-zero entries alone against the dense sweep.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "problem/problem.h"
+
 #include "simplex/simplex.h"
+#include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
 #include "tests/support/tableau_invariants.h"
 
@@ -103,6 +110,137 @@ TEST(FloatRowUpdate, RowAddedAfterPivotsTradesAColumnThatRowsMention) {
         ASSERT_TRUE(sameAsExact(f, x));
     }
     EXPECT_GT(x.pivotUpdateCount, 0u);
+}
+
+// A generated problem checked block by block against the exact engine: after every check the
+// float engine holds exactly one row of cells per constraint, each at a cache-line boundary
+// and held by a basic variable, which its sweep order names, the rows it reads agree with the
+// exact engine's, and the engine's row cache has coefficients only for the rows read so far.
+TEST(FloatRowUpdate, HoldsOneRowPerAddedRowAndFillsTheCacheOnlyWhereRead) {
+    std::srand(1);
+    const Problem p = generate(5, 10, 3, 10);
+    FloatSimplex f(p.names);
+    ExactSimplex x(p.names, p.numVars);
+    loadProblem(f, p);
+    loadProblem(x, p);
+    const std::uint32_t n = f.numVars;
+    for (std::uint32_t i = 0; i < n; ++i)
+        EXPECT_TRUE(f.rows[i].coeffs.empty()) << "v" << i << " before any read";
+    std::uint32_t pivots = 0;
+    std::vector<unsigned char> read(n, 0);
+    feedBlocks(p, std::tie(f, x), [&](const Block& block) {
+        SCOPED_TRACE(testing::Message() << "block " << block.index);
+        EXPECT_EQ(f.check(), x.check());
+        ASSERT_EQ(f.getBasis(), x.getBasis());
+        pivots = f.pivotCount;
+        const FloatRowUpdate& u = f.rowUpdate;
+        ASSERT_EQ(u.rowCells.size(), p.constraints.size());
+        std::uint32_t held = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (u.rowOf[i] == nullptr) {
+                EXPECT_FALSE(f.isBasic(i)) << "basic v" << i << " without a row";
+                continue;
+            }
+            ++held;
+            EXPECT_TRUE(f.isBasic(i)) << "nonbasic v" << i << " holds a row";
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(u.rowOf[i]) % 64, 0u) << "v" << i;
+        }
+        EXPECT_EQ(held, p.constraints.size());
+        // Pivots sweep the rows in their order in memory: slot s is the row of sweepOrder[s].
+        ASSERT_EQ(u.sweepOrder.size(), u.rowCells.size());
+        for (std::uint32_t s = 0; s < u.rowCells.size(); ++s)
+            EXPECT_EQ(u.rowOf[u.sweepOrder[s]], u.rowCells[s].get()) << "row slot " << s;
+        for (std::uint32_t i = 0; i < n; ++i)
+            EXPECT_EQ(f.rows[i].coeffs.empty(), !read[i]) << "v" << i;
+        // Every third variable read: basic rows against the exact engine's, nonbasic as zeros.
+        for (std::uint32_t i = block.index % 3; i < n; i += 3) {
+            read[i] = 1;
+            const std::vector<double>& got = f.row(i).coeffs;
+            ASSERT_EQ(got.size(), n);
+            EXPECT_EQ(f.row(i).names, &p.names);
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const double want = f.isBasic(i) ? mpq_get_d(x.row(i).coeffs[j].get_mpq_t()) : 0.0;
+                EXPECT_NEAR(got[j], want, 1e-9) << "row v" << i << " at v" << j;
+            }
+        }
+    });
+    EXPECT_GT(pivots, 0u);
+    EXPECT_TRUE(tableauInvariants(f)); // reads every row
+}
+
+// Generated problems cut down to three coefficients in every `every` a constraint, so that
+// entering rows are sparse, on two float engines under the steepest rule on three threads: one
+// sweeping densely, one sweeping sparse entering rows at their non-zero entries. After every
+// check, and after one more pivot by hand, they agree in every decision (answers, bases, pivot
+// counts), in the weights bit for bit, and in every row and value up to the sign of a zero.
+TEST(FloatRowUpdate, SparseSweepDecidesAsTheDenseSweep) {
+    struct Case {
+        std::uint32_t numVars, numConstraints, numBlocks, every;
+    };
+    const Case cases[] = {{60, 60, 6, 30}, {40, 80, 8, 15}};
+    const ThreadCount threads(3);
+    std::uint32_t answers[2] = {0, 0};
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(testing::Message() << cs.numVars << " x " << cs.numConstraints);
+        std::srand(1);
+        Problem p = generate(cs.numVars, cs.numConstraints, cs.numBlocks, 10);
+        for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
+            for (std::uint32_t j = 0; j < p.numVars; ++j)
+                if ((j + 7 * k) % cs.every >= 3)
+                    p.constraints[k].expr.coeffs[j] = 0;
+        FloatSimplex dense(p.names), sparse(p.names);
+        dense.rowUpdate.denseSweep = true;
+        for (FloatSimplex* e : {&dense, &sparse}) {
+            e->ruleSettings.rule = PivotRule::Steepest;
+            loadProblem(*e, p);
+        }
+        const std::uint32_t n = dense.numVars;
+        feedBlocks(p, std::tie(dense, sparse), [&](const Block&) {
+            for (int step = 0; step < 2; ++step) {
+                SCOPED_TRACE(step == 0 ? "after the check" : "after a pivot by hand");
+                if (step == 0) {
+                    const bool answer = dense.check();
+                    ASSERT_EQ(sparse.check(), answer);
+                    ++answers[answer];
+                } else {
+                    // The smallest basic slack and the first nonbasic variable its row mentions.
+                    std::uint32_t r = p.numVars, c = 0;
+                    while (r < n && !dense.isBasic(r))
+                        ++r;
+                    ASSERT_LT(r, n);
+                    while (c < n && !(dense.isNonbasic(c) && dense.mentions(r, c)))
+                        ++c;
+                    ASSERT_LT(c, n);
+                    dense.pivot(r, c);
+                    sparse.pivot(r, c);
+                }
+                ASSERT_EQ(sparse.getBasis(), dense.getBasis());
+                ASSERT_EQ(sparse.pivotCount, dense.pivotCount);
+                ASSERT_EQ(sparse.pivotUpdateCount, dense.pivotUpdateCount);
+                ASSERT_EQ(sparse.rowUpdate.weighing, dense.rowUpdate.weighing);
+                for (std::uint32_t b = 0; b < n; ++b) {
+                    ASSERT_TRUE(sparse.values[b] == dense.values[b]) << "value of v" << b;
+                    if (!dense.isBasic(b))
+                        continue;
+                    if (dense.rowUpdate.weighing) {
+                        ASSERT_TRUE(
+                            identical(sparse.rowUpdate.weight(b), dense.rowUpdate.weight(b)))
+                            << "weight of v" << b;
+                    }
+                    for (std::uint32_t j = 0; j < n; ++j)
+                        ASSERT_EQ(sparse.row(b).coeffs[j], dense.row(b).coeffs[j])
+                            << "row v" << b << " at v" << j;
+                }
+            }
+        });
+        if (HasFatalFailure())
+            return;
+        EXPECT_GT(dense.pivotUpdateCount, 20u);
+        EXPECT_EQ(dense.rowUpdate.sparseSweeps, 0u);
+        EXPECT_GE(sparse.rowUpdate.sparseSweeps, 5u);
+    }
+    EXPECT_GT(answers[0], 0u);
+    EXPECT_GT(answers[1], 0u);
 }
 
 } // namespace

@@ -207,7 +207,7 @@ TEST(SteepestWeights, KeptWeightsEqualTheRowsNorms) {
                         norm += t * t;
                     }
                 const double want = norm.get_d();
-                ASSERT_NEAR(e.rowUpdate.weights[b], want, 1e-12 * want) << "row " << b;
+                ASSERT_NEAR(e.rowUpdate.weight(b), want, 1e-12 * want) << "row " << b;
                 ++checked;
             }
         });
