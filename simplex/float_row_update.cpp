@@ -64,6 +64,24 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
     for (std::uint32_t j = 0; j < e.numVars; ++j)
         row[slotOf[j]] = expr.coeffs[j];
     e.rows[i].names = expr.names;
+    takeBasicSlot(i);
+}
+
+// A new row starts as +0.0; the row of a variable already basic is cleared first.
+void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Entries& entries) {
+    if (stride == 0)
+        layOut(e);
+    const bool held = rowOf[i] != nullptr;
+    double* row = cellsFor(i);
+    if (held)
+        std::fill_n(row, e.numVars, 0.0);
+    for (const auto& [j, c] : entries)
+        row[slotOf[j]] = c;
+    e.rows[i].names = e.names;
+    takeBasicSlot(i);
+}
+
+void FloatRowUpdate::takeBasicSlot(std::uint32_t i) {
     hasRow[i] = 1;
     weighing = false;
     if (slotOf[i] < nonbasicSlots) {
@@ -72,32 +90,6 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
         tradeSlots(i, static_cast<std::uint32_t>(std::find(slotOf.begin(), slotOf.end(), last) -
                                                  slotOf.begin()));
         --nonbasicSlots;
-    }
-}
-
-// A row once written (a variable basic before) is cleared first; the rows of the other
-// nonbasic variables keep their slots' old contents, as a pivot writes an entering row whole.
-void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Entries& entries) {
-    if (stride == 0)
-        layOut(e);
-    double* row = cells + static_cast<std::size_t>(i) * stride;
-    std::fill(row, row + e.numVars, 0.0);
-    for (const auto& [j, c] : entries)
-        row[slotOf[j]] = c;
-    e.rows[i].names = e.names;
-    hasRow[i] = 1;
-    weighing = false;
-    if (slotOf[i] < nonbasicSlots) {
-        const std::uint32_t su = slotOf[i], sv = --nonbasicSlots;
-        const std::uint32_t v = static_cast<std::uint32_t>(
-            std::find(slotOf.begin(), slotOf.end(), sv) - slotOf.begin());
-        std::swap(row[su], row[sv]);
-        for (std::uint32_t b = e.basic.first(); b != e.numVars; b = e.basic.next(b)) {
-            double* rowB = cells + static_cast<std::size_t>(b) * stride;
-            std::swap(rowB[su], rowB[sv]);
-        }
-        slotOf[i] = sv;
-        slotOf[v] = su;
     }
 }
 

@@ -136,6 +136,8 @@ struct FloatRowUpdate {
     double* cellsFor(std::uint32_t i);
     // Variables u and v trade slots, in every row.
     void tradeSlots(std::uint32_t u, std::uint32_t v);
+    // i, just given a row, leaves the nonbasic slots for a basic one; the weights end.
+    void takeBasicSlot(std::uint32_t i);
 };
 
 template <> struct RowUpdateOf<FloatKind> { using type = FloatRowUpdate; };
