@@ -2,6 +2,7 @@
 // installation of a basis.
 #include "simplex/factorized_row_update.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -9,6 +10,32 @@
 #include "simplex/engine.h"
 
 namespace {
+
+// The first convergent of v's continued fraction within 2^-30 |v| (2^-30 when |v| < 1) of v:
+// a float value near 1/3 or 5/2 becomes that fraction, not its 53-bit expansion.
+Rational nearFraction(double v) {
+    const Rational exact(v);
+    Rational tolerance = abs(exact);
+    if (tolerance < 1)
+        tolerance = 1;
+    tolerance /= Rational(mpz_class(1) << 30);
+    mpz_class h0 = 0, h1 = 1, k0 = 1, k1 = 0, a;
+    Rational x = exact, q;
+    for (;;) {
+        mpz_fdiv_q(a.get_mpz_t(), x.get_num_mpz_t(), x.get_den_mpz_t());
+        mpz_class h2 = a * h1 + h0, k2 = a * k1 + k0;
+        h0 = std::move(h1);
+        h1 = std::move(h2);
+        k0 = std::move(k1);
+        k1 = std::move(k2);
+        q = Rational(h1, k1);
+        q.canonicalize();
+        x -= Rational(a);
+        if (sgn(x) == 0 || abs(q - exact) <= tolerance)
+            return q;
+        x = 1 / x;
+    }
+}
 
 [[noreturn]] void refuse(const char* what) {
     std::fprintf(stderr, "lrabench: factorized exact side: %s\n", what);
@@ -124,6 +151,24 @@ void FactorizedRowUpdate::moveNonbasic(Engine& e, const std::vector<Move>& moves
     recomputeBasicValues(e);
 }
 
+// The float engine's value when it lies within the bounds (as a near fraction), else the value
+// the exact engine had, else the bound that one violates: a nonbasic value never violates one.
+// With the float value the rest of the basis solves to nearly the float engine's values.
+EpsValue<Rational> FactorizedRowUpdate::droppedValue(const Engine& e, std::uint32_t i) const {
+    if (floatValues && std::isfinite((*floatValues)[i].real) &&
+        std::isfinite((*floatValues)[i].eps)) {
+        const EpsValue<Rational> v(nearFraction((*floatValues)[i].real),
+                                   nearFraction((*floatValues)[i].eps));
+        if (!violates(v, e.lower[i], e.upper[i]))
+            return v;
+    }
+    if (FactorizedKind::belowLower(e.values[i], e.lower[i]))
+        return FactorizedKind::importTarget(e.lower[i]);
+    if (FactorizedKind::aboveUpper(e.values[i], e.upper[i]))
+        return FactorizedKind::importTarget(e.upper[i]);
+    return e.values[i];
+}
+
 void FactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>& status) {
     const std::uint32_t n = firstSlack(e);
     bool same = factorCurrent;
@@ -172,7 +217,8 @@ void FactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>& sta
         case AtZero:
             e.values[i] = e.zeroTarget(i);
             break;
-        default: // a column the basis could not hold stays where it is
+        default: // a column the basis could not hold
+            e.values[i] = droppedValue(e, i);
             break;
         }
     }

@@ -18,8 +18,9 @@
 //
 // A pivot moves the basic values by the entering column (one solve) and leaves the
 // factorization to be rebuilt at the next read. Installing a basis factorizes it at once; a
-// basis singular in exact arithmetic is repaired: its dependent columns stay nonbasic and
-// the slacks of the rows left out become basic.
+// basis singular in exact arithmetic is repaired: its dependent columns stay nonbasic (at
+// the float engine's value for them, when it is given and within their bounds) and the
+// slacks of the rows left out become basic.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,10 @@ struct FactorizedRowUpdate {
     mutable SparseFactor factor;
     mutable bool factorCurrent = false; // factor and lists match the engine's basis
     std::uint32_t repairs = 0;          // columns an installed basis could not hold
+    // The values the float engine ended its search with, by variable, while a caller installs
+    // that engine's basis; null otherwise. A column the basis cannot hold stays nonbasic at its
+    // float value when that lies within its bounds.
+    const std::vector<EpsValue<double>>* floatValues = nullptr;
 
     // The reads since the basis last changed.
     mutable std::vector<unsigned char> rowRead, alphaRead; // by variable
@@ -94,6 +99,8 @@ struct FactorizedRowUpdate {
 
   private:
     std::uint32_t firstSlack(const Engine& e) const;
+    // Where column i, dropped from an installed basis, stays nonbasic.
+    EpsValue<Rational> droppedValue(const Engine& e, std::uint32_t i) const;
     void forget(const Engine& e) const;
     // The lists from the engine's basis and F factorized; false when F is singular.
     bool refactor(const Engine& e, std::uint32_t attempts) const;

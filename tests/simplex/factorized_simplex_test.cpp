@@ -136,4 +136,49 @@ TEST(FactorizedSimplex, RepairsASingularBasis) {
     EXPECT_EQ(checkModel(p, 3, extractModel(f, p, 3)), "");
 }
 
+TEST(FactorizedSimplex, ADroppedColumnKeepsItsFloatValue) {
+    // s0 = x + y <= 1 and s1 = 2x + 2y <= 2 are parallel, so y leaves the float basis
+    // {x, y} for s1; s2 = x <= 1/4 and s3 = -y <= -1/2. The float engine ended at
+    // x = 1/4, y = 3/4 (up to rounding): with y there, x = 1/4 and nothing is broken. A float
+    // value outside y's bounds is not taken: y stays at 0 and the check pivots.
+    struct Case {
+        const char* name;
+        double floatY;
+        bool yAtMostHalf;
+        Rational y;
+        bool brokenAfterInstall;
+    };
+    const Case cases[] = {
+        {"near 3/4", 0.7500000001, false, Rational(3, 4), false},
+        {"exactly 3/4", 0.75, false, Rational(3, 4), false},
+        {"outside y <= 1/2", 0.75, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problem p = blankProblem(2, 4);
+        setConstraints(p, {{{1, 1}, false, 1},
+                           {{2, 2}, false, 2},
+                           {{1}, false, Rational(1, 4)},
+                           {{0, -1}, false, Rational(-1, 2)}});
+        FactorizedSimplex f(p.names, p.numVars);
+        loadAndAssert(f, p);
+        if (c.yAtMostHalf)
+            f.assertUpper(1, exactBound(Rational(1, 2)));
+        const std::vector<EpsValue<double>> floatValues = {{0.25}, {c.floatY}, {1.0},
+                                                           {2.0},  {0.25},     {-c.floatY}};
+        f.rowUpdate.floatValues = &floatValues;
+        f.setBasis({Basic, Basic, AtUpper, AtUpper, Basic, Basic});
+        f.rowUpdate.floatValues = nullptr;
+        EXPECT_EQ(f.rowUpdate.repairs, 1u);
+        ASSERT_TRUE(f.isNonbasic(1));
+        EXPECT_EQ(f.currentValue(1), ev(c.y));
+        EXPECT_EQ(!f.brokenEmpty(), c.brokenAfterInstall);
+        EXPECT_TRUE(tableauInvariants(f));
+        EXPECT_TRUE(brokenIsExact(f));
+        EXPECT_TRUE(f.check());
+        EXPECT_EQ(f.pivotUpdateCount > 0, c.brokenAfterInstall);
+        EXPECT_TRUE(tableauInvariants(f));
+    }
+}
+
 } // namespace
