@@ -2,6 +2,7 @@
 // installation of a basis.
 #include "simplex/factorized_row_update.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -84,12 +85,60 @@ void FactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Row& expr) {
     factorCurrent = false;
 }
 
+// The entering column replaces the leaving one in B (one solve modulo p); after
+// refactorInterval such updates, or when the update's pivot is zero modulo p, the next read
+// factorizes the new basis.
 void FactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c,
                                 const EpsValue<Rational>* theta) {
     if (theta)
         e.shiftBasicValues(r, c, *theta);
+    bool kept = factorCurrent && updated.usable() && updated.updates() < refactorInterval;
+    if (kept) {
+        const std::uint32_t s = basisPosition[r];
+        kept = updated.replace(s, basisColumn(e, c));
+        if (kept) {
+            basisAt[s] = c;
+            basisPosition[c] = s;
+        }
+    }
     forget(e);
-    factorCurrent = false;
+    factorCurrent = kept;
+}
+
+UpdatedBasis::Column FactorizedRowUpdate::basisColumn(const Engine& e, std::uint32_t v) const {
+    const std::uint32_t n = e.numVars - e.alphaCount;
+    UpdatedBasis::Column out;
+    if (v >= n) {
+        if (equations[v - n].present)
+            out.emplace_back(rowSlot[v - n], Integer(mpz_class(-equations[v - n].scale)));
+        return out;
+    }
+    for (const auto& [r, at] : columns[v])
+        out.emplace_back(rowSlot[r], equations[r].terms[at].second);
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+// Rows: F's (the nonbasic slacks' constraints), then the basic slacks' constraints ascending;
+// positions: F's columns (the basic problem variables), then those slacks.
+void FactorizedRowUpdate::startUpdates(const Engine& e) const {
+    const std::uint32_t n = e.numVars - e.alphaCount;
+    rowSlot.assign(e.alphaCount, ~0u);
+    basisAt = basicColumns;
+    for (std::size_t q = 0; q < pivotRows.size(); ++q)
+        rowSlot[pivotRows[q]] = static_cast<std::uint32_t>(q);
+    for (std::uint32_t t : basicSlackRows(e, n)) {
+        rowSlot[t] = static_cast<std::uint32_t>(basisAt.size());
+        basisAt.push_back(n + t);
+    }
+    basisPosition.assign(e.numVars, ~0u);
+    std::vector<UpdatedBasis::Column> b0(basisAt.size());
+    for (std::size_t q = 0; q < basisAt.size(); ++q) {
+        basisPosition[basisAt[q]] = static_cast<std::uint32_t>(q);
+        b0[q] = basisColumn(e, basisAt[q]);
+    }
+    updated.start(factor, std::move(b0));
 }
 
 // The coefficients of up to spareRows forgotten rows are kept for the next reads: a row's
@@ -136,6 +185,10 @@ bool FactorizedRowUpdate::refactor(const Engine& e, std::uint32_t attempts) cons
                 f[q].emplace_back(position[j], a);
     factor.factor(std::move(f), attempts);
     factorCurrent = factor.nonsingular();
+    if (factorCurrent)
+        startUpdates(e);
+    else
+        updated.clear();
     return factorCurrent;
 }
 

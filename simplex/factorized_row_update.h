@@ -32,6 +32,7 @@
 #include "problem/linear_expr.h"
 #include "simplex/kind.h"
 #include "simplex/sparse_factor.h"
+#include "simplex/updated_basis.h"
 
 template <class Kind> struct Simplex;
 template <class Kind> struct RowUpdateOf;
@@ -58,8 +59,17 @@ struct FactorizedRowUpdate {
     std::vector<std::uint32_t> pivotRows;    // constraints
     std::vector<std::uint32_t> position;     // by variable, in one of the two lists
     mutable SparseFactor factor;
-    mutable bool factorCurrent = false; // factor and lists match the engine's basis
-    std::uint32_t repairs = 0;          // columns an installed basis could not hold
+    mutable bool factorCurrent = false; // factor (and its updates) match the engine's basis
+    // The whole basis matrix since F was factorized: while it holds updates, the lists and
+    // F are of the basis it started from, and every read solves with it instead.
+    mutable UpdatedBasis updated;
+    mutable std::vector<std::uint32_t> rowSlot;       // by constraint: its row of B
+    mutable std::vector<std::uint32_t> basisAt;       // by position of B: the basic variable
+    mutable std::vector<std::uint32_t> basisPosition; // by basic variable: its position in B
+    // Pivots between two factorizations: the updates' cost grows with their number, a
+    // factorization's does not.
+    std::uint32_t refactorInterval = 64;
+    std::uint32_t repairs = 0; // columns an installed basis could not hold
     // The values the float engine ended its search with, by variable, while a caller installs
     // that engine's basis; null otherwise. A column the basis cannot hold stays nonbasic at its
     // float value when that lies within its bounds.
@@ -107,6 +117,13 @@ struct FactorizedRowUpdate {
     void ensureFactor(const Engine& e) const;
     void readRow(const Engine& e, std::uint32_t b) const;
     void readColumn(const Engine& e, std::uint32_t c) const;
+    // The same through `updated`.
+    void readUpdatedRow(const Engine& e, std::uint32_t b) const;
+    void readUpdatedColumn(const Engine& e, std::uint32_t c) const;
+    // The column of variable v in B, by row slot.
+    UpdatedBasis::Column basisColumn(const Engine& e, std::uint32_t v) const;
+    // B_0 from the lists, after F was factorized.
+    void startUpdates(const Engine& e) const;
     // The constraints whose slack is basic, ascending: their values follow from the rest.
     std::vector<std::uint32_t> basicSlackRows(const Engine& e, std::uint32_t n) const;
 };
