@@ -52,8 +52,8 @@ void UpdatedBasis::solveStart(mp_limb_t* x, const mp_limb_t* b, bool transpose, 
             ModularSum known(p, pinv);
             for (const auto& [q, g] : slackRows_[i])
                 known.add(g, x[q]);
-            x[k + i] = n_mulmod2_preinv(n_submod(b[k + i], known.value(), p), slackInverse_[i],
-                                        p, pinv);
+            x[k + i] =
+                n_mulmod2_preinv(n_submod(b[k + i], known.value(), p), slackInverse_[i], p, pinv);
         }
         return;
     }
@@ -72,8 +72,8 @@ void UpdatedBasis::solveStart(mp_limb_t* x, const mp_limb_t* b, bool transpose, 
 
 // Forward: B_0^-1, then E_1^-1 .. E_j^-1, each x_s <- x_s / d_s, x_i <- x_i - d_i x_s.
 // Transposed: E_j^-T .. E_1^-T, each y_s <- (y_s - sum_i d_i y_i) / d_s, then B_0^-T.
-void UpdatedBasis::solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t cols,
-                               bool transpose, bool team) const {
+void UpdatedBasis::solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t cols, bool transpose,
+                               bool team) const {
     const std::uint32_t m = size();
     const mp_limb_t p = p_, pinv = pinv_;
     std::vector<mp_limb_t> y;
@@ -98,8 +98,8 @@ void UpdatedBasis::solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t col
             ModularSum known(p, pinv);
             for (const auto& [i, d] : eta->d)
                 known.add(d, y[i]);
-            y[eta->position] =
-                n_mulmod2_preinv(n_submod(y[eta->position], known.value(), p), eta->inverse, p, pinv);
+            y[eta->position] = n_mulmod2_preinv(n_submod(y[eta->position], known.value(), p),
+                                                eta->inverse, p, pinv);
         }
         solveStart(xc, y.data(), true, team);
     }
@@ -135,7 +135,7 @@ ExactSolution UpdatedBasis::solve(const std::vector<std::vector<mpz_class>>& rhs
         buildIntegerCsr(rows, byRow_, byColumn_);
         csrCurrent_ = true;
     }
-    const ModularSolve modular = [this](mp_limb_t* x, const mp_limb_t* b, std::size_t cols,
-                                        bool t, bool team) { solveModulo(x, b, cols, t, team); };
+    const ModularSolve modular = [this](mp_limb_t* x, const mp_limb_t* b, std::size_t cols, bool t,
+                                        bool team) { solveModulo(x, b, cols, t, team); };
     return liftedSolve(byRow_, byColumn_, p_, modular, rhs, transpose, teamProducts, steps_);
 }

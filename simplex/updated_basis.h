@@ -52,10 +52,10 @@ class UpdatedBasis {
 
   private:
     struct Eta {
-        std::uint32_t position;                              // s
-        mp_limb_t inverse;                                   // 1 / d_s
+        std::uint32_t position;                             // s
+        mp_limb_t inverse;                                  // 1 / d_s
         std::vector<std::pair<std::uint32_t, mp_limb_t>> d; // the other nonzero entries
-        std::vector<mp_limb_t> shoup;                        // of each, for n_mulmod_shoup
+        std::vector<mp_limb_t> shoup;                       // of each, for n_mulmod_shoup
     };
     const SparseFactor* f_ = nullptr;
     bool usable_ = false;

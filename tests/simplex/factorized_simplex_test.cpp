@@ -67,6 +67,56 @@ TEST(FactorizedSimplex, AgreesWithTheTableauAndIsCertified) {
     }
 }
 
+// The updates between two factorizations change no value, so the pivots and answers are the
+// same at every refactorization interval (0: a factorization per pivot). The exact engine
+// alone makes every pivot.
+TEST(FactorizedSimplex, PivotsDoNotDependOnTheRefactorInterval) {
+    const GeneratedCase cases[] = {
+        {"rational rows", 10, 20, 5, 20, 4, CheckMode::ExactOnly},
+        {"range 10", 12, 24, 4, 10, 1, CheckMode::ExactOnly},
+        {"larger", 30, 60, 3, 100, 1, CheckMode::ExactOnly},
+    };
+    for (const GeneratedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> firstPivots;
+        std::vector<bool> firstAnswers;
+        for (std::uint32_t interval : {1000u, 0u, 1u, 5u}) {
+            SCOPED_TRACE(testing::Message() << "interval " << interval);
+            std::srand(1);
+            Problem p = generate(c.numVars, c.numConstraints, c.numBlocks, c.range);
+            if (c.divisor > 1)
+                for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
+                    for (Rational& q : p.constraints[k].expr.coeffs)
+                        q /= 1 + k % c.divisor;
+            HybridSolver solver(p.names, p.numVars, c.mode, ExactSide::Factorized);
+            solver.setRule(PivotRule::Greedy);
+            solver.factorizedSimplex.rowUpdate.refactorInterval = interval;
+            addConstraintRows(solver, p);
+            std::vector<std::uint32_t> pivots;
+            std::vector<bool> answers;
+            feedBlocks(p, std::tie(solver), [&](const Block& b) {
+                const bool sat = solver.check();
+                const FactorizedSimplex& e = solver.factorizedSimplex;
+                answers.push_back(sat);
+                pivots.push_back(e.pivotUpdateCount);
+                EXPECT_TRUE(tableauInvariants(e));
+                if (sat)
+                    EXPECT_EQ(checkModel(p, b.end, extractModel(e, p, b.end)), "");
+                else
+                    EXPECT_EQ(checkFarkas(p, b.end, extractFarkas(e, p.numVars)), "");
+            });
+            if (firstPivots.empty()) {
+                firstPivots = pivots;
+                firstAnswers = answers;
+                EXPECT_GT(pivots.back(), 10u); // more than one interval of updates
+            } else {
+                EXPECT_EQ(pivots, firstPivots);
+                EXPECT_EQ(answers, firstAnswers);
+            }
+        }
+    }
+}
+
 // x, y free; s0 = x + y <= 4, s1 = x - y <= 0, s2 = -x <= -1 (x >= 1), s3 = y <= 3.
 void setSquare(Problem& p) {
     setConstraints(
