@@ -493,7 +493,7 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
         // Bounds are worst cases, often by far: a solution that fits half the digits so far
         // is tried, and kept once it satisfies the system.
         if (s + 1 == nextTry) {
-            nextTry += 1 + nextTry / 3;
+            nextTry += 1 + nextTry / 4;
             if (earlyAnswer(m, lifted, power, rhs, team, out)) {
                 stepCount += made;
                 return out;

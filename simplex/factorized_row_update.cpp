@@ -92,7 +92,8 @@ void FactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c,
                                 const EpsValue<Rational>* theta) {
     if (theta)
         e.shiftBasicValues(r, c, *theta);
-    bool kept = factorCurrent && updated.usable() && updated.updates() < refactorInterval;
+    bool kept = factorCurrent && updated.usable() && updated.updates() < refactorInterval &&
+                updated.updateWords() < updated.startWords();
     if (kept) {
         const std::uint32_t s = basisPosition[r];
         kept = updated.replace(s, basisColumn(e, c));

@@ -13,6 +13,7 @@ void UpdatedBasis::clear() {
     slackInverse_.clear();
     etas_.clear();
     csrCurrent_ = false;
+    startWords_ = updateWords_ = 0;
 }
 
 void UpdatedBasis::start(const SparseFactor& f, std::vector<Column> columns) {
@@ -24,6 +25,9 @@ void UpdatedBasis::start(const SparseFactor& f, std::vector<Column> columns) {
     columns_ = std::move(columns);
     const std::uint32_t m = size();
     usable_ = f.nonsingular() && f.modular();
+    startWords_ = static_cast<std::size_t>(f.nucleusSize()) * f.nucleusSize();
+    for (const Column& c : columns_)
+        startWords_ += c.size();
     slackRows_.assign(m - k_, {});
     slackInverse_.assign(m - k_, 0);
     for (std::uint32_t q = 0; q < m; ++q)
@@ -119,6 +123,7 @@ bool UpdatedBasis::replace(std::uint32_t s, Column column) {
             eta.d.emplace_back(i, d[i]);
             eta.shoup.push_back(n_mulmod_precomp_shoup(d[i], p_));
         }
+    updateWords_ += eta.d.size() + 1;
     etas_.push_back(std::move(eta));
     columns_[s] = std::move(column);
     csrCurrent_ = false;

@@ -35,6 +35,10 @@ class UpdatedBasis {
     bool usable() const { return usable_; }
     std::uint32_t size() const { return static_cast<std::uint32_t>(columns_.size()); }
     std::size_t updates() const { return etas_.size(); }
+    // The words a modular solve reads: of B_0 (F's nucleus squared and every entry of B_0's
+    // columns), and of the updates.
+    std::size_t startWords() const { return startWords_; }
+    std::size_t updateWords() const { return updateWords_; }
 
     // Column at position s becomes column; false, with nothing changed, when d_s is zero
     // modulo p (B_j is singular, or the prime unlucky).
@@ -66,6 +70,7 @@ class UpdatedBasis {
     std::vector<std::vector<std::pair<std::uint32_t, mp_limb_t>>> slackRows_;
     std::vector<mp_limb_t> slackInverse_;
     std::vector<Eta> etas_;
+    std::size_t startWords_ = 0, updateWords_ = 0;
     mutable IntegerCsr byRow_, byColumn_; // B_j, built at the first exact solve after a change
     mutable bool csrCurrent_ = false;
     mutable std::uint64_t steps_ = 0;
