@@ -484,25 +484,22 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
         for (std::size_t e = 0; e < entries; ++e)
             residue[e] = wide ? wideModulo(small[e], p) : mpz_fdiv_ui(big[e].get_mpz_t(), p);
         modular(x, residue.data(), cols, transpose, team);
+        if (s + 1 == steps) {
 #pragma omp parallel for schedule(static) if (team)
-        for (std::size_t e = 0; e < entries; ++e)
-            mpz_addmul_ui(lifted[e].get_mpz_t(), power.get_mpz_t(), x[e]);
-        power *= p;
-        if (s + 1 == steps)
+            for (std::size_t e = 0; e < entries; ++e)
+                mpz_addmul_ui(lifted[e].get_mpz_t(), power.get_mpz_t(), x[e]);
+            power *= p;
             break;
-        // Bounds are worst cases, often by far: a solution that fits half the digits so far
-        // is tried, and kept once it satisfies the system.
-        if (s + 1 == nextTry) {
-            nextTry += 1 + nextTry / 4;
-            if (earlyAnswer(m, lifted, power, rhs, team, out)) {
-                stepCount += made;
-                return out;
-            }
         }
-        // r <- (r - M x) / p, row by row; exact, so in any order.
+        // r <- (r - M x) / p, row by row; exact, so in any order. The digits join lifted in
+        // the same pass.
         bool allWide = true;
 #pragma omp parallel for schedule(static) if (team) reduction(&& : allWide)
         for (std::uint32_t i = 0; i < k; ++i) {
+            for (std::uint32_t c = 0; c < cols; ++c) {
+                const std::size_t e = static_cast<std::size_t>(c) * k + i;
+                mpz_addmul_ui(lifted[e].get_mpz_t(), power.get_mpz_t(), x[e]);
+            }
             mpz_class term;
             // r_e <- (r_e - sum) / p for the sum of right-hand side c in 128 bits.
             auto take = [&](std::uint32_t c, Wide sum) {
@@ -553,6 +550,16 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
             wide = true;
             for (std::size_t e = 0; e < entries; ++e)
                 small[e] = toWide(big[e]);
+        }
+        power *= p;
+        // Bounds are worst cases, often by far: a solution that fits half the digits so far
+        // is tried, and kept once it satisfies the system.
+        if (s + 1 == nextTry) {
+            nextTry += 1 + nextTry / 4;
+            if (earlyAnswer(m, lifted, power, rhs, team, out)) {
+                stepCount += made;
+                return out;
+            }
         }
     }
     stepCount += made;
