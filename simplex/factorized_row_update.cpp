@@ -92,6 +92,10 @@ void FactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c,
                                 const EpsValue<Rational>* theta) {
     if (theta)
         e.shiftBasicValues(r, c, *theta);
+    // B_0 is built at the first pivot after a factorization: a basis that is verified
+    // without a pivot never copies its columns.
+    if (factorCurrent && !updatesStarted)
+        startUpdates(e);
     bool kept = factorCurrent && updated.usable() && updated.updates() < refactorInterval &&
                 updated.updateWords() < updated.startWords();
     if (kept) {
@@ -140,6 +144,7 @@ void FactorizedRowUpdate::startUpdates(const Engine& e) const {
         b0[q] = basisColumn(e, basisAt[q]);
     }
     updated.start(factor, std::move(b0));
+    updatesStarted = true;
 }
 
 // The coefficients of up to spareRows forgotten rows are kept for the next reads: a row's
@@ -186,10 +191,8 @@ bool FactorizedRowUpdate::refactor(const Engine& e, std::uint32_t attempts) cons
                 f[q].emplace_back(position[j], a);
     factor.factor(std::move(f), attempts);
     factorCurrent = factor.nonsingular();
-    if (factorCurrent)
-        startUpdates(e);
-    else
-        updated.clear();
+    updated.clear();
+    updatesStarted = false;
     return factorCurrent;
 }
 

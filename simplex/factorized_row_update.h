@@ -63,6 +63,7 @@ struct FactorizedRowUpdate {
     // The whole basis matrix since F was factorized: while it holds updates, the lists and
     // F are of the basis it started from, and every read solves with it instead.
     mutable UpdatedBasis updated;
+    mutable bool updatesStarted = false;              // updated holds B_0 of the last factorization
     mutable std::vector<std::uint32_t> rowSlot;       // by constraint: its row of B
     mutable std::vector<std::uint32_t> basisAt;       // by position of B: the basic variable
     mutable std::vector<std::uint32_t> basisPosition; // by basic variable: its position in B
