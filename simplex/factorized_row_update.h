@@ -16,11 +16,13 @@
 // multipliers follow from the row, since the equation of s_k is the only one to mention s_k:
 //     alphaRows[b][k] = 1 if b = s_k,  0 if s_k is another basic variable,  -rows[b][s_k] else.
 //
-// A pivot moves the basic values by the entering column (one solve) and leaves the
-// factorization to be rebuilt at the next read. Installing a basis factorizes it at once; a
-// basis singular in exact arithmetic is repaired: its dependent columns stay nonbasic (at
-// the float engine's value for them, when it is given and within their bounds) and the
-// slacks of the rows left out become basic.
+// A pivot moves the basic values by the entering column (one solve) and replaces the leaving
+// column of the basis matrix by the entering one (simplex/updated_basis.h); the reads after
+// it solve with that matrix, until refactorInterval updates (or one that cannot be made)
+// leave the factorization to be rebuilt at the next read. Installing a basis factorizes it
+// at once; a basis singular in exact arithmetic is repaired: its dependent columns stay
+// nonbasic (at the float engine's value for them, when it is given and within their
+// bounds) and the slacks of the rows left out become basic.
 #pragma once
 
 #include <cstdint>
@@ -88,7 +90,8 @@ struct FactorizedRowUpdate {
     // rows[i] becomes expr; i must be a slack without a row and expr free of slacks.
     void addRow(Engine& e, std::uint32_t i, const Row& expr);
     // The pivot's first step (r leaves, c enters): with theta, every basic value but r's
-    // moves by its coefficient of c times theta; the factorization becomes stale.
+    // moves by its coefficient of c times theta; c's column replaces r's in `updated`, or
+    // the factorization becomes stale.
     void enter(Engine& e, std::uint32_t r, std::uint32_t c, const EpsValue<Rational>* theta);
     // Nothing to rewrite: no row is held.
     void eliminate(Engine&, std::uint32_t, std::uint32_t, std::uint32_t,
