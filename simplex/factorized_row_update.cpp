@@ -92,6 +92,18 @@ void FactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c,
                                 const EpsValue<Rational>* theta) {
     if (theta)
         e.shiftBasicValues(r, c, *theta);
+    // Devex, with t the entering column and a = t_r the pivot: w_b = max(w_b, (t_b / a)^2 w_r)
+    // for the other basic b, and c, which takes r's row, max(w_r / a^2, 1).
+    if (weighing && columnOf == c) {
+        const double a = column[r].get_d();
+        const double wr = weights[r];
+        for (std::uint32_t b = e.basic.first(); b != e.numVars; b = e.basic.next(b))
+            if (b != r && sgn(column[b]) != 0) {
+                const double t = column[b].get_d() / a;
+                weights[b] = std::max(weights[b], t * t * wr);
+            }
+        weights[c] = std::max(wr / (a * a), 1.0);
+    }
     // B_0 is built at the first pivot after a factorization: a basis that is verified
     // without a pivot never copies its columns.
     if (factorCurrent && !updatesStarted)
@@ -108,6 +120,11 @@ void FactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c,
     }
     forget(e);
     factorCurrent = kept;
+}
+
+void FactorizedRowUpdate::startWeights(const Engine& e) {
+    weights.assign(e.numVars, 1.0);
+    weighing = true;
 }
 
 UpdatedBasis::Column FactorizedRowUpdate::basisColumn(const Engine& e, std::uint32_t v) const {

@@ -87,6 +87,14 @@ struct FactorizedRowUpdate {
     mutable std::vector<std::vector<Rational>> spare; // coefficients of forgotten rows, reused
     mutable std::unique_ptr<Row> zeroRow, zeroAlpha;
 
+    // Dual Devex weights for the steepest rule (simplex/pivot_chooser.h): by variable, a
+    // basic row's estimate of its squared norm against the reference of the check's start,
+    // where every weight is 1; each pivot updates them from the entering column it reads
+    // anyway (enter). Doubles from exact values, so the same at any thread count.
+    bool weighing = false;
+    std::vector<double> weights;
+    void startWeights(const Engine& e);
+
     // rows[i] becomes expr; i must be a slack without a row and expr free of slacks.
     void addRow(Engine& e, std::uint32_t i, const Row& expr);
     // The pivot's first step (r leaves, c enters): with theta, every basic value but r's
