@@ -124,10 +124,26 @@ mp_limb_t wideModulo(Wide w, mp_limb_t p) {
 // The solution from its residue modulo `modulus`, each column over one common denominator,
 // with numerators and denominators below sqrt(modulus / 2); true when every column then
 // satisfies M x = b exactly (M by rows), so that no bound is needed.
-bool earlyAnswer(const IntegerCsr& m, const std::vector<mpz_class>& lifted,
+bool earlyAnswer(const IntegerCsr& m, const mp_limb_t* digits, std::uint32_t count, mp_limb_t p,
                  const mpz_class& modulus, const std::vector<std::vector<mpz_class>>& rhs,
                  bool team, ExactSolution& out) {
     const std::size_t k = m.start.size() - 1;
+    const std::size_t entries = k * rhs.size();
+    // Entry e of the solution modulo p^count, from its digits when first asked for: most
+    // attempts fail within a few entries.
+    std::vector<mpz_class> lifted(entries);
+    std::vector<unsigned char> known(entries, 0);
+    auto liftedAt = [&](std::size_t e) -> const mpz_class& {
+        if (!known[e]) {
+            mpz_class& v = lifted[e];
+            for (std::uint32_t s = count; s-- > 0;) {
+                mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), p);
+                mpz_add_ui(v.get_mpz_t(), v.get_mpz_t(), digits[s * entries + e]);
+            }
+            known[e] = 1;
+        }
+        return lifted[e];
+    };
     mpz_class bound = modulus >> 1;
     mpz_sqrt(bound.get_mpz_t(), bound.get_mpz_t());
     const mpz_class half = modulus >> 1;
@@ -145,7 +161,7 @@ bool earlyAnswer(const IntegerCsr& m, const std::vector<mpz_class>& lifted,
         mpz_class& d = out.denominators[c];
         d = 1;
         for (std::size_t i = 0; i < k && ok; ++i) {
-            const mpz_class& v = lifted[c * k + i];
+            const mpz_class& v = liftedAt(c * k + i);
             t = d * v;
             mpz_mod(t.get_mpz_t(), t.get_mpz_t(), modulus.get_mpz_t());
             if (t > half)
@@ -162,7 +178,7 @@ bool earlyAnswer(const IntegerCsr& m, const std::vector<mpz_class>& lifted,
         }
         for (std::size_t i = 0; i < k && ok; ++i) {
             mpz_class& n = out.numerators[c][i];
-            n = d * lifted[c * k + i];
+            n = d * liftedAt(c * k + i);
             mpz_mod(n.get_mpz_t(), n.get_mpz_t(), modulus.get_mpz_t());
             if (n > half)
                 n -= modulus;
@@ -471,35 +487,25 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
     if (wide)
         for (std::size_t e = 0; e < entries; ++e)
             small[e] = toWide(big[e]);
-    std::vector<mp_limb_t> digits(entries), residue(entries);
+    std::vector<mp_limb_t> digits(static_cast<std::size_t>(steps) * entries);
+    std::vector<mp_limb_t> residue(entries);
     const mp_limb_t p = prime;
     const bool team = m.value.size() * cols >= teamProducts / 2 && omp_get_max_threads() > 1;
-    // The solution modulo p^(s+1) after step s: lifted = x_0 + x_1 p + ... + x_s p^s.
-    std::vector<mpz_class> lifted(entries);
-    mpz_class power = 1;
+    mpz_class power = 1; // p^(s+1) after step s
     std::uint32_t nextTry = 1, made = 0;
     for (std::uint32_t s = 0; s < steps; ++s) {
-        mp_limb_t* x = digits.data();
+        mp_limb_t* x = digits.data() + static_cast<std::size_t>(s) * entries;
         ++made;
         for (std::size_t e = 0; e < entries; ++e)
             residue[e] = wide ? wideModulo(small[e], p) : mpz_fdiv_ui(big[e].get_mpz_t(), p);
         modular(x, residue.data(), cols, transpose, team);
-        if (s + 1 == steps) {
-#pragma omp parallel for schedule(static) if (team)
-            for (std::size_t e = 0; e < entries; ++e)
-                mpz_addmul_ui(lifted[e].get_mpz_t(), power.get_mpz_t(), x[e]);
-            power *= p;
+        power *= p;
+        if (s + 1 == steps)
             break;
-        }
-        // r <- (r - M x) / p, row by row; exact, so in any order. The digits join lifted in
-        // the same pass.
+        // r <- (r - M x) / p, row by row; exact, so in any order.
         bool allWide = true;
 #pragma omp parallel for schedule(static) if (team) reduction(&& : allWide)
         for (std::uint32_t i = 0; i < k; ++i) {
-            for (std::uint32_t c = 0; c < cols; ++c) {
-                const std::size_t e = static_cast<std::size_t>(c) * k + i;
-                mpz_addmul_ui(lifted[e].get_mpz_t(), power.get_mpz_t(), x[e]);
-            }
             mpz_class term;
             // r_e <- (r_e - sum) / p for the sum of right-hand side c in 128 bits.
             auto take = [&](std::uint32_t c, Wide sum) {
@@ -551,12 +557,11 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
             for (std::size_t e = 0; e < entries; ++e)
                 small[e] = toWide(big[e]);
         }
-        power *= p;
         // Bounds are worst cases, often by far: a solution that fits half the digits so far
         // is tried, and kept once it satisfies the system.
         if (s + 1 == nextTry) {
             nextTry += 1 + nextTry / 4;
-            if (earlyAnswer(m, lifted, power, rhs, team, out)) {
+            if (earlyAnswer(m, digits.data(), made, p, power, rhs, team, out)) {
                 stepCount += made;
                 return out;
             }
@@ -564,10 +569,20 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
     }
     stepCount += made;
 
-    // Each column over one common denominator, within the bounds.
+    // The digits as integers modulo p^steps, then each column over one common denominator.
     const mpz_class& modulus = power;
     mpz_class half = modulus >> 1;
     mpz_class nBound = mpz_class(1) << nBits, dBound = mpz_class(1) << dBits;
+    std::vector<mpz_class> lifted(entries);
+#pragma omp parallel for schedule(static) if (entries * steps > 100000)
+    for (std::size_t e = 0; e < entries; ++e) {
+        mpz_class& v = lifted[e];
+        for (std::uint32_t s = steps; s-- > 0;) {
+            mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), p);
+            mpz_add_ui(v.get_mpz_t(), v.get_mpz_t(),
+                       digits[static_cast<std::size_t>(s) * entries + e]);
+        }
+    }
     fmpz_t fa, fm, fn, fd, fN, fD;
     fmpz_init(fa);
     fmpz_init(fm);
