@@ -2,6 +2,8 @@
 
 #include <sys/time.h>
 
+#include <type_traits>
+
 #include "hybrid/check_progress.h"
 
 namespace {
@@ -109,7 +111,7 @@ template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
     if (mode == CheckMode::Hybrid) {
         tell(*this, CheckPhase::FloatCheck);
         t0 = now();
-        floatSimplex.check();
+        const bool floatSatisfied = floatSimplex.check();
         t1 = now();
         addElapsed(checkTimeF, t0, t1);
         floatConflict = floatSimplex.ruleStats.conflict;
@@ -118,7 +120,15 @@ template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
         t0 = now();
         {
             std::vector<BasisStatus> basis = floatSimplex.getBasis();
-            exact.setBasis(basis);
+            if constexpr (std::is_same_v<Exact, FactorizedSimplex>) {
+                // The columns the factorized side cannot hold keep their float values, when
+                // the float search ended on a model.
+                exact.rowUpdate.floatValues = floatSatisfied ? &floatSimplex.values : nullptr;
+                exact.setBasis(basis);
+                exact.rowUpdate.floatValues = nullptr;
+            } else {
+                exact.setBasis(basis);
+            }
         }
         t1 = now();
         addElapsed(transferTimeFtoQ, t0, t1);

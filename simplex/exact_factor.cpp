@@ -121,6 +121,94 @@ mp_limb_t wideModulo(Wide w, mp_limb_t p) {
     return static_cast<mp_limb_t>(r);
 }
 
+// The solution from its residue modulo `modulus`, each column over one common denominator,
+// with numerators and denominators below sqrt(modulus / 2); true when every column then
+// satisfies M x = b exactly (M by rows), so that no bound is needed.
+bool earlyAnswer(const IntegerCsr& m, const mp_limb_t* digits, std::uint32_t count, mp_limb_t p,
+                 const mpz_class& modulus, const std::vector<std::vector<mpz_class>>& rhs,
+                 bool team, ExactSolution& out) {
+    const std::size_t k = m.start.size() - 1;
+    const std::size_t entries = k * rhs.size();
+    // Entry e of the solution modulo p^count, from its digits when first asked for: most
+    // attempts fail within a few entries.
+    std::vector<mpz_class> lifted(entries);
+    std::vector<unsigned char> known(entries, 0);
+    auto liftedAt = [&](std::size_t e) -> const mpz_class& {
+        if (!known[e]) {
+            mpz_class& v = lifted[e];
+            for (std::uint32_t s = count; s-- > 0;) {
+                mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), p);
+                mpz_add_ui(v.get_mpz_t(), v.get_mpz_t(), digits[s * entries + e]);
+            }
+            known[e] = 1;
+        }
+        return lifted[e];
+    };
+    mpz_class bound = modulus >> 1;
+    mpz_sqrt(bound.get_mpz_t(), bound.get_mpz_t());
+    const mpz_class half = modulus >> 1;
+    fmpz_t fa, fm, fn, fd, fb;
+    fmpz_init(fa);
+    fmpz_init(fm);
+    fmpz_init(fn);
+    fmpz_init(fd);
+    fmpz_init(fb);
+    fmpz_set_mpz(fm, modulus.get_mpz_t());
+    fmpz_set_mpz(fb, bound.get_mpz_t());
+    bool ok = true;
+    mpz_class t, den;
+    for (std::size_t c = 0; c < rhs.size() && ok; ++c) {
+        mpz_class& d = out.denominators[c];
+        d = 1;
+        for (std::size_t i = 0; i < k && ok; ++i) {
+            const mpz_class& v = liftedAt(c * k + i);
+            t = d * v;
+            mpz_mod(t.get_mpz_t(), t.get_mpz_t(), modulus.get_mpz_t());
+            if (t > half)
+                t -= modulus;
+            if (mpz_cmpabs(t.get_mpz_t(), bound.get_mpz_t()) <= 0)
+                continue;
+            fmpz_set_mpz(fa, v.get_mpz_t());
+            ok = _fmpq_reconstruct_fmpz_2(fn, fd, fa, fm, fb, fb);
+            if (!ok)
+                break;
+            fmpz_get_mpz(den.get_mpz_t(), fd);
+            mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), den.get_mpz_t());
+            ok = d <= bound;
+        }
+        for (std::size_t i = 0; i < k && ok; ++i) {
+            mpz_class& n = out.numerators[c][i];
+            n = d * liftedAt(c * k + i);
+            mpz_mod(n.get_mpz_t(), n.get_mpz_t(), modulus.get_mpz_t());
+            if (n > half)
+                n -= modulus;
+            ok = mpz_cmpabs(n.get_mpz_t(), bound.get_mpz_t()) <= 0;
+        }
+        if (!ok)
+            break;
+        // sum_j M_ij n_j = d b_i for every row i.
+        bool holds = true;
+#pragma omp parallel for schedule(static) if (team) reduction(&& : holds)
+        for (std::size_t i = 0; i < k; ++i) {
+            mpz_class sum = -d * rhs[c][i];
+            for (std::uint32_t at = m.start[i]; at < m.start[i + 1]; ++at)
+                m.value[at].addProductTo(sum.get_mpz_t(),
+                                         out.numerators[c][m.column[at]].get_mpz_t());
+            holds = holds && sgn(sum) == 0;
+        }
+        ok = holds;
+    }
+    fmpz_clear(fa);
+    fmpz_clear(fm);
+    fmpz_clear(fn);
+    fmpz_clear(fd);
+    fmpz_clear(fb);
+    if (!ok)
+        for (mpz_class& d : out.denominators)
+            d = 1;
+    return ok;
+}
+
 } // namespace
 
 ExactFactor::ExactFactor() {
@@ -133,13 +221,13 @@ ExactFactor::~ExactFactor() {
     nmod_mat_clear(luT_);
 }
 
-void ExactFactor::build(const SparseIntegerRows& rows) {
-    const std::uint32_t k = size_;
+void buildIntegerCsr(const SparseIntegerRows& rows, IntegerCsr& byRow, IntegerCsr& byColumn) {
+    const std::uint32_t k = static_cast<std::uint32_t>(rows.size());
     std::vector<std::uint32_t> count(k + 1, 0);
     for (const auto& row : rows)
         for (const auto& [j, v] : row)
             ++count[j];
-    for (Csr* m : {&byRow_, &byColumn_}) {
+    for (IntegerCsr* m : {&byRow, &byColumn}) {
         m->start.assign(k + 1, 0);
         m->column.clear();
         m->value.clear();
@@ -147,24 +235,24 @@ void ExactFactor::build(const SparseIntegerRows& rows) {
         m->log2Hadamard = 0;
     }
     for (std::uint32_t i = 0; i < k; ++i) {
-        byRow_.start[i + 1] = byRow_.start[i] + static_cast<std::uint32_t>(rows[i].size());
-        byColumn_.start[i + 1] = byColumn_.start[i] + count[i];
+        byRow.start[i + 1] = byRow.start[i] + static_cast<std::uint32_t>(rows[i].size());
+        byColumn.start[i + 1] = byColumn.start[i] + count[i];
     }
-    byRow_.column.resize(byRow_.start[k]);
-    byRow_.value.resize(byRow_.start[k]);
-    byColumn_.column.resize(byRow_.start[k]);
-    byColumn_.value.resize(byRow_.start[k]);
-    std::vector<std::uint32_t> fill(byColumn_.start.begin(), byColumn_.start.end() - 1);
+    byRow.column.resize(byRow.start[k]);
+    byRow.value.resize(byRow.start[k]);
+    byColumn.column.resize(byRow.start[k]);
+    byColumn.value.resize(byRow.start[k]);
+    std::vector<std::uint32_t> fill(byColumn.start.begin(), byColumn.start.end() - 1);
     for (std::uint32_t i = 0; i < k; ++i) {
-        std::uint32_t at = byRow_.start[i];
+        std::uint32_t at = byRow.start[i];
         for (const auto& [j, v] : rows[i]) {
-            byRow_.column[at] = j;
-            byRow_.value[at++] = v;
-            byColumn_.column[fill[j]] = i;
-            byColumn_.value[fill[j]++] = v;
+            byRow.column[at] = j;
+            byRow.value[at++] = v;
+            byColumn.column[fill[j]] = i;
+            byColumn.value[fill[j]++] = v;
         }
     }
-    for (Csr* m : {&byRow_, &byColumn_}) {
+    for (IntegerCsr* m : {&byRow, &byColumn}) {
         for (std::uint32_t i = 0; i < k; ++i) {
             // |sum_j F_ij x_j| < sum * 2^61 must stay below 2^125.
             UWide sum = 0;
@@ -186,7 +274,7 @@ void ExactFactor::build(const SparseIntegerRows& rows) {
 
 std::uint32_t ExactFactor::factor(const SparseIntegerRows& rows, std::uint32_t attempts) {
     size_ = static_cast<std::uint32_t>(rows.size());
-    build(rows);
+    buildIntegerCsr(rows, byRow_, byColumn_);
     dependentRows_.clear();
     dependentColumns_.clear();
     mp_limb_t p = firstPrime;
@@ -337,24 +425,44 @@ void ExactFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y, st
     }
 }
 
+void ExactFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t cols, bool transpose,
+                              bool team) const {
+    std::vector<mp_limb_t> room(static_cast<std::size_t>(size_) * cols);
+    solveModulo(x, b, room.data(), cols, transpose, team);
+}
+
 ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
                                  bool transpose) const {
-    const std::uint32_t k = size_;
+    if (size_ != 0 && !rhs.empty() && !nonsingular()) {
+        std::fprintf(stderr, "lrabench: exact solve with a singular factorization\n");
+        std::abort();
+    }
+    std::vector<mp_limb_t> room;
+    const ModularSolve modular = [&](mp_limb_t* x, const mp_limb_t* b, std::size_t cols, bool t,
+                                     bool team) {
+        room.resize(static_cast<std::size_t>(size_) * cols);
+        solveModulo(x, b, room.data(), cols, t, team);
+    };
+    return liftedSolve(byRow_, byColumn_, prime_, modular, rhs, transpose, teamProducts, steps_);
+}
+
+ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, mp_limb_t prime,
+                          const ModularSolve& modular,
+                          const std::vector<std::vector<mpz_class>>& rhs, bool transpose,
+                          std::size_t teamProducts, std::uint64_t& stepCount) {
+    const std::uint32_t k =
+        byRow.start.empty() ? 0 : static_cast<std::uint32_t>(byRow.start.size()) - 1;
     const std::uint32_t cols = static_cast<std::uint32_t>(rhs.size());
     ExactSolution out;
     out.numerators.assign(cols, std::vector<mpz_class>(k));
     out.denominators.assign(cols, mpz_class(1));
     if (k == 0 || cols == 0)
         return out;
-    if (!nonsingular()) {
-        std::fprintf(stderr, "lrabench: exact solve with a singular factorization\n");
-        std::abort();
-    }
     // M x = b with M = F or F^T: residues through M's rows; Cramer's bound through its
     // columns (the rows of the other one).
-    const Csr& m = transpose ? byColumn_ : byRow_;
-    const double log2Det = std::min(byRow_.log2Hadamard, byColumn_.log2Hadamard);
-    const double log2Columns = transpose ? byRow_.log2Hadamard : byColumn_.log2Hadamard;
+    const IntegerCsr& m = transpose ? byColumn : byRow;
+    const double log2Det = std::min(byRow.log2Hadamard, byColumn.log2Hadamard);
+    const double log2Columns = transpose ? byRow.log2Hadamard : byColumn.log2Hadamard;
     double log2Rhs = 0;
     for (const auto& b : rhs)
         log2Rhs = std::max(log2Rhs, log2Norm(b.data(), b.size()));
@@ -362,7 +470,7 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
     const long margin = 2 + static_cast<long>(k) / 1024;
     const long dBits = static_cast<long>(std::ceil(log2Det)) + margin;
     const long nBits = static_cast<long>(std::ceil(log2Columns + log2Rhs)) + margin;
-    const double log2p = std::log2(static_cast<double>(prime_));
+    const double log2p = std::log2(static_cast<double>(prime));
     const std::uint32_t steps =
         static_cast<std::uint32_t>(std::ceil(static_cast<double>(nBits + dBits + 2) / log2p)) + 1;
 
@@ -380,14 +488,18 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
         for (std::size_t e = 0; e < entries; ++e)
             small[e] = toWide(big[e]);
     std::vector<mp_limb_t> digits(static_cast<std::size_t>(steps) * entries);
-    std::vector<mp_limb_t> residue(entries), room(entries);
-    const mp_limb_t p = prime_;
+    std::vector<mp_limb_t> residue(entries);
+    const mp_limb_t p = prime;
     const bool team = m.value.size() * cols >= teamProducts / 2 && omp_get_max_threads() > 1;
+    mpz_class power = 1; // p^(s+1) after step s
+    std::uint32_t nextTry = 1, made = 0;
     for (std::uint32_t s = 0; s < steps; ++s) {
         mp_limb_t* x = digits.data() + static_cast<std::size_t>(s) * entries;
+        ++made;
         for (std::size_t e = 0; e < entries; ++e)
             residue[e] = wide ? wideModulo(small[e], p) : mpz_fdiv_ui(big[e].get_mpz_t(), p);
-        solveModulo(x, residue.data(), room.data(), cols, transpose, team);
+        modular(x, residue.data(), cols, transpose, team);
+        power *= p;
         if (s + 1 == steps)
             break;
         // r <- (r - M x) / p, row by row; exact, so in any order.
@@ -445,19 +557,26 @@ ExactSolution ExactFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,
             for (std::size_t e = 0; e < entries; ++e)
                 small[e] = toWide(big[e]);
         }
+        // Bounds are worst cases, often by far: a solution that fits half the digits so far
+        // is tried, and kept once it satisfies the system.
+        if (s + 1 == nextTry) {
+            nextTry += 1 + nextTry / 4;
+            if (earlyAnswer(m, digits.data(), made, p, power, rhs, team, out)) {
+                stepCount += made;
+                return out;
+            }
+        }
     }
-    steps_ += steps;
+    stepCount += made;
 
     // The digits as integers modulo p^steps, then each column over one common denominator.
-    mpz_class modulus;
-    mpz_ui_pow_ui(modulus.get_mpz_t(), p, steps);
+    const mpz_class& modulus = power;
     mpz_class half = modulus >> 1;
     mpz_class nBound = mpz_class(1) << nBits, dBound = mpz_class(1) << dBits;
     std::vector<mpz_class> lifted(entries);
 #pragma omp parallel for schedule(static) if (entries * steps > 100000)
     for (std::size_t e = 0; e < entries; ++e) {
         mpz_class& v = lifted[e];
-        v = 0;
         for (std::uint32_t s = steps; s-- > 0;) {
             mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), p);
             mpz_add_ui(v.get_mpz_t(), v.get_mpz_t(),

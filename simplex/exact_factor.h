@@ -16,9 +16,11 @@
 
 #include <flint/fmpz.h>
 #include <flint/nmod_mat.h>
+#include <flint/ulong_extras.h>
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -66,6 +68,33 @@ class Integer {
     fmpz v_ = 0;
 };
 
+// A sum of products modulo a prime below 2^61: the products added in 128 bits, reduced every
+// 32 terms (32 products and a residue stay below 2^127).
+class ModularSum {
+  public:
+    ModularSum(mp_limb_t p, mp_limb_t pinv) : p_(p), pinv_(pinv) {}
+    void add(mp_limb_t a, mp_limb_t b) {
+        acc_ += static_cast<Wide>(a) * b;
+        if (++terms_ == 32)
+            reduce();
+    }
+    mp_limb_t value() {
+        reduce();
+        return static_cast<mp_limb_t>(acc_);
+    }
+
+  private:
+    __extension__ typedef unsigned __int128 Wide;
+    void reduce() {
+        acc_ = n_ll_mod_preinv(static_cast<mp_limb_t>(acc_ >> 64), static_cast<mp_limb_t>(acc_), p_,
+                               pinv_);
+        terms_ = 0;
+    }
+    mp_limb_t p_, pinv_;
+    Wide acc_ = 0;
+    unsigned terms_ = 0;
+};
+
 // The entries (column, value) of each row, columns ascending, no zero values.
 using SparseIntegerRows = std::vector<std::vector<std::pair<std::uint32_t, Integer>>>;
 
@@ -75,6 +104,31 @@ struct ExactSolution {
     std::vector<std::vector<mpz_class>> numerators;
     std::vector<mpz_class> denominators;
 };
+
+// A square integer matrix by rows (or, built the other way, by columns), with what lifting
+// needs to know of it.
+struct IntegerCsr {
+    std::vector<std::uint32_t> start, column;
+    std::vector<Integer> value;
+    bool fits = true;        // words, and every row sum of |value| * p fits 125 bits
+    double log2Hadamard = 0; // log2 of the product of the row norms
+};
+
+// The k x k matrix of rows, by rows and by columns.
+void buildIntegerCsr(const SparseIntegerRows& rows, IntegerCsr& byRow, IntegerCsr& byColumn);
+
+// x = M^-1 b modulo p for cols right-hand sides k words apart (transpose: M^-T b); team says
+// whether the solve may share its work among the threads.
+using ModularSolve = std::function<void(mp_limb_t* x, const mp_limb_t* b, std::size_t cols,
+                                        bool transpose, bool team)>;
+
+// M x = b (transpose: M^T x = b) for every right-hand side b, by lifting from the solves of
+// `modular` modulo prime; M is given by rows and by columns. teamProducts as in ExactFactor;
+// steps counts the lifting steps made.
+ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, mp_limb_t prime,
+                          const ModularSolve& modular,
+                          const std::vector<std::vector<mpz_class>>& rhs, bool transpose,
+                          std::size_t teamProducts, std::uint64_t& steps);
 
 class ExactFactor {
   public:
@@ -99,6 +153,11 @@ class ExactFactor {
     // x = F^-1 b (transpose: F^-T b) for every right-hand side b, each of size k.
     ExactSolution solve(const std::vector<std::vector<mpz_class>>& rhs, bool transpose) const;
 
+    // x = F^-1 b (transpose: F^-T b) modulo prime() for cols right-hand sides, k words apart.
+    void solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t cols, bool transpose,
+                     bool team) const;
+    mp_limb_t prime() const { return prime_; }
+
     // Products of a triangular solve's block (half as many for a lifting step's residue) from
     // which its rows are shared among the threads; fewer make more parallel regions.
     std::size_t teamProducts = 262144;
@@ -108,13 +167,7 @@ class ExactFactor {
     std::uint64_t factorizations() const { return factorizations_; }
 
   private:
-    struct Csr {
-        std::vector<std::uint32_t> start, column;
-        std::vector<Integer> value;
-        bool fits = true;        // words, and every row sum of |value| * p fits 125 bits
-        double log2Hadamard = 0; // log2 of the product of the row norms
-    };
-    void build(const SparseIntegerRows& rows);
+    using Csr = IntegerCsr;
     std::uint32_t factorModulo(mp_limb_t prime);
     void findDependent(mp_limb_t prime);
     // x = F^-1 b (or F^-T b) modulo p for cols right-hand sides, k words apart; y is as much

@@ -107,6 +107,10 @@ const FactorizedRowUpdate::Row& FactorizedRowUpdate::alphaRow(const Engine& e,
 // (a_tj - sum_q y_q a_{r_q j}) / L_t.
 void FactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
     ensureFactor(e);
+    if (updated.updates() != 0) {
+        readUpdatedRow(e, b);
+        return;
+    }
     const std::uint32_t n = e.numVars - e.alphaCount;
     const std::size_t k = basicColumns.size();
     std::vector<std::vector<mpz_class>> rhs(1, std::vector<mpz_class>(k));
@@ -175,6 +179,10 @@ std::vector<std::uint32_t> FactorizedRowUpdate::basicSlackRows(const Engine& e,
 
 void FactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
     ensureFactor(e);
+    if (updated.updates() != 0) {
+        readUpdatedColumn(e, c);
+        return;
+    }
     const std::uint32_t n = e.numVars - e.alphaCount;
     const std::size_t k = basicColumns.size();
     zeroed(column, e.numVars);
@@ -214,6 +222,59 @@ void FactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
     });
 }
 
+// Basic b at position q: B^T y = e_q over the row slots; the coefficient of a nonbasic slack
+// s_r is y_r L_r, that of a nonbasic x_j is -sum_r y_r a_rj (every row, the basic slacks'
+// included).
+void FactorizedRowUpdate::readUpdatedRow(const Engine& e, std::uint32_t b) const {
+    const std::uint32_t n = e.numVars - e.alphaCount;
+    std::vector<std::vector<mpz_class>> rhs(1, std::vector<mpz_class>(updated.size()));
+    rhs[0][basisPosition[b]] = 1;
+    const ExactSolution y = updated.solve(rhs, true);
+    const std::vector<mpz_class>& yn = y.numerators[0];
+    const mpz_class& den = y.denominators[0];
+    Row& out = e.rows[b];
+    out.names = e.names;
+    if (out.coeffs.empty() && !spare.empty()) {
+        out.coeffs = std::move(spare.back());
+        spare.pop_back();
+    }
+    zeroed(out.coeffs, e.numVars);
+    for (std::uint32_t r = 0; r < e.alphaCount; ++r)
+        if (equations[r].present && e.nonbasic.contains(n + r))
+            quotient(out.coeffs[n + r], yn[rowSlot[r]] * equations[r].scale, den);
+    std::vector<std::uint32_t> nonbasicColumns;
+    for (std::uint32_t j = 0; j < n; ++j)
+        if (e.nonbasic.contains(j))
+            nonbasicColumns.push_back(j);
+    inBlocks(nonbasicColumns.size(), [&](std::size_t p) {
+        const std::uint32_t j = nonbasicColumns[p];
+        mpz_class sum = 0;
+        for (const auto& [r, at] : columns[j])
+            equations[r].terms[at].second.subProductFrom(sum.get_mpz_t(),
+                                                         yn[rowSlot[r]].get_mpz_t());
+        quotient(out.coeffs[j], sum, den);
+    });
+    rowRead[b] = 1;
+    readRows.push_back(b);
+}
+
+// Nonbasic c: B d = (c's column of [A | -L]); basic basisAt[q] has -d_q.
+void FactorizedRowUpdate::readUpdatedColumn(const Engine& e, std::uint32_t c) const {
+    zeroed(column, e.numVars);
+    columnOf = c;
+    const UpdatedBasis::Column a = basisColumn(e, c);
+    if (a.empty())
+        return;
+    std::vector<std::vector<mpz_class>> rhs(1, std::vector<mpz_class>(updated.size()));
+    for (const auto& [slot, v] : a)
+        v.toMpz(rhs[0][slot].get_mpz_t());
+    const ExactSolution d = updated.solve(rhs, false);
+    for (std::size_t q = 0; q < basisAt.size(); ++q) {
+        const mpz_class v = -d.numerators[0][q];
+        quotient(column[basisAt[q]], v, d.denominators[0]);
+    }
+}
+
 // Part by part (real, eps), over the common denominator L of the nonbasic values:
 //     F X = L (L_r s_r - a[r, N] x_N) for r in S_N,   x_B = X / (den L),
 // then every basic slack s_t = (a_t . x) / L_t over den L.
@@ -239,17 +300,37 @@ void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
                 scaled[i][j] = common[i] / v.get_den() * v.get_num();
             }
     }
-    std::vector<std::vector<mpz_class>> rhs(2, std::vector<mpz_class>(k));
-    for (std::size_t q = 0; q < k; ++q) {
-        const Equation& eq = equations[pivotRows[q]];
+    // Row r's right-hand side: L_r s_r when s_r is nonbasic, less a[r, N] x_N.
+    auto rowRhs = [&](std::uint32_t row, std::size_t i, mpz_class& r) {
+        const Equation& eq = equations[row];
+        if (e.basic.contains(n + row))
+            r = 0;
+        else
+            r = eq.scale * scaled[i][n + row];
+        for (const auto& [j, a] : eq.terms)
+            if (!e.basic.contains(j))
+                a.subProductFrom(r.get_mpz_t(), scaled[i][j].get_mpz_t());
+    };
+    if (updated.updates() != 0) {
+        // B z = rhs over every row slot; z_q / (den L) is the value of basisAt[q].
+        const std::size_t m = updated.size();
+        std::vector<std::vector<mpz_class>> rhs(2, std::vector<mpz_class>(m));
+        for (std::uint32_t r = 0; r < e.alphaCount; ++r)
+            if (equations[r].present)
+                for (std::size_t i = 0; i < 2; ++i)
+                    rowRhs(r, i, rhs[i][rowSlot[r]]);
+        const ExactSolution z = updated.solve(rhs, false);
         for (std::size_t i = 0; i < 2; ++i) {
-            mpz_class& r = rhs[i][q];
-            r = eq.scale * scaled[i][n + pivotRows[q]];
-            for (const auto& [j, a] : eq.terms)
-                if (!e.basic.contains(j))
-                    a.subProductFrom(r.get_mpz_t(), scaled[i][j].get_mpz_t());
+            const mpz_class den = z.denominators[i] * common[i];
+            for (std::size_t q = 0; q < m; ++q)
+                quotient(e.values[basisAt[q]].*parts[i], z.numerators[i][q], den);
         }
+        return;
     }
+    std::vector<std::vector<mpz_class>> rhs(2, std::vector<mpz_class>(k));
+    for (std::size_t q = 0; q < k; ++q)
+        for (std::size_t i = 0; i < 2; ++i)
+            rowRhs(pivotRows[q], i, rhs[i][q]);
     const ExactSolution x = factor.solve(rhs, false);
     std::array<mpz_class, 2> den;
     for (std::size_t i = 0; i < 2; ++i) {

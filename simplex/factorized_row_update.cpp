@@ -2,6 +2,8 @@
 // installation of a basis.
 #include "simplex/factorized_row_update.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -9,6 +11,32 @@
 #include "simplex/engine.h"
 
 namespace {
+
+// The first convergent of v's continued fraction within 2^-30 |v| (2^-30 when |v| < 1) of v:
+// a float value near 1/3 or 5/2 becomes that fraction, not its 53-bit expansion.
+Rational nearFraction(double v) {
+    const Rational exact(v);
+    Rational tolerance = abs(exact);
+    if (tolerance < 1)
+        tolerance = 1;
+    tolerance /= Rational(mpz_class(1) << 30);
+    mpz_class h0 = 0, h1 = 1, k0 = 1, k1 = 0, a;
+    Rational x = exact, q;
+    for (;;) {
+        mpz_fdiv_q(a.get_mpz_t(), x.get_num_mpz_t(), x.get_den_mpz_t());
+        mpz_class h2 = a * h1 + h0, k2 = a * k1 + k0;
+        h0 = std::move(h1);
+        h1 = std::move(h2);
+        k0 = std::move(k1);
+        k1 = std::move(k2);
+        q = Rational(h1, k1);
+        q.canonicalize();
+        x -= Rational(a);
+        if (sgn(x) == 0 || abs(q - exact) <= tolerance)
+            return q;
+        x = 1 / x;
+    }
+}
 
 [[noreturn]] void refuse(const char* what) {
     std::fprintf(stderr, "lrabench: factorized exact side: %s\n", what);
@@ -24,37 +52,11 @@ std::uint32_t FactorizedRowUpdate::firstSlack(const Engine& e) const {
 }
 
 void FactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Row& expr) {
-    const std::uint32_t n = firstSlack(e);
-    if (equations.empty()) {
-        equations.resize(e.alphaCount);
-        columns.resize(n);
-        position.assign(e.numVars, 0);
-        rowRead.assign(e.numVars, 0);
-        alphaRead.assign(e.numVars, 0);
-    }
-    if (i < n || equations[i - n].present || e.basic.contains(i))
-        refuse("a row is added once, for a nonbasic slack variable");
-    Equation& eq = equations[i - n];
-    for (std::uint32_t j = n; j < e.numVars; ++j)
+    Entries entries;
+    for (std::uint32_t j = 0; j < e.numVars; ++j)
         if (sgn(expr.coeffs[j]) != 0)
-            refuse("a row mentions only problem variables");
-    for (std::uint32_t j = 0; j < n; ++j)
-        if (sgn(expr.coeffs[j]) != 0)
-            mpz_lcm(eq.scale.get_mpz_t(), eq.scale.get_mpz_t(),
-                    mpq_denref(expr.coeffs[j].get_mpq_t()));
-    for (std::uint32_t j = 0; j < n; ++j) {
-        const Rational& q = expr.coeffs[j];
-        if (sgn(q) == 0)
-            continue;
-        columns[j].emplace_back(i - n, static_cast<std::uint32_t>(eq.terms.size()));
-        if (eq.scale == 1)
-            eq.terms.emplace_back(j, Integer(q.get_num()));
-        else
-            eq.terms.emplace_back(j, Integer(mpz_class(eq.scale / q.get_den() * q.get_num())));
-    }
-    eq.present = true;
-    forget(e);
-    factorCurrent = false;
+            entries.emplace_back(j, expr.coeffs[j]);
+    addRow(e, i, entries);
 }
 
 void FactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Entries& entries) {
@@ -90,12 +92,83 @@ void FactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Entries& entr
     factorCurrent = false;
 }
 
+// The entering column replaces the leaving one in B (one solve modulo p); after
+// refactorInterval such updates, or when the update's pivot is zero modulo p, the next read
+// factorizes the new basis.
 void FactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c,
                                 const EpsValue<Rational>* theta) {
     if (theta)
         e.shiftBasicValues(r, c, *theta);
+    // Devex, with t the entering column and a = t_r the pivot: w_b = max(w_b, (t_b / a)^2 w_r)
+    // for the other basic b, and c, which takes r's row, max(w_r / a^2, 1).
+    if (weighing && columnOf == c) {
+        const double a = column[r].get_d();
+        const double wr = weights[r];
+        for (std::uint32_t b = e.basic.first(); b != e.numVars; b = e.basic.next(b))
+            if (b != r && sgn(column[b]) != 0) {
+                const double t = column[b].get_d() / a;
+                weights[b] = std::max(weights[b], t * t * wr);
+            }
+        weights[c] = std::max(wr / (a * a), 1.0);
+    }
+    // B_0 is built at the first pivot after a factorization: a basis that is verified
+    // without a pivot never copies its columns.
+    if (factorCurrent && !updatesStarted)
+        startUpdates(e);
+    bool kept = factorCurrent && updated.usable() && updated.updates() < refactorInterval &&
+                updated.updateWords() < updated.startWords();
+    if (kept) {
+        const std::uint32_t s = basisPosition[r];
+        kept = updated.replace(s, basisColumn(e, c));
+        if (kept) {
+            basisAt[s] = c;
+            basisPosition[c] = s;
+        }
+    }
     forget(e);
-    factorCurrent = false;
+    factorCurrent = kept;
+}
+
+void FactorizedRowUpdate::startWeights(const Engine& e) {
+    weights.assign(e.numVars, 1.0);
+    weighing = true;
+}
+
+UpdatedBasis::Column FactorizedRowUpdate::basisColumn(const Engine& e, std::uint32_t v) const {
+    const std::uint32_t n = e.numVars - e.alphaCount;
+    UpdatedBasis::Column out;
+    if (v >= n) {
+        if (equations[v - n].present)
+            out.emplace_back(rowSlot[v - n], Integer(mpz_class(-equations[v - n].scale)));
+        return out;
+    }
+    for (const auto& [r, at] : columns[v])
+        out.emplace_back(rowSlot[r], equations[r].terms[at].second);
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+// Rows: F's (the nonbasic slacks' constraints), then the basic slacks' constraints ascending;
+// positions: F's columns (the basic problem variables), then those slacks.
+void FactorizedRowUpdate::startUpdates(const Engine& e) const {
+    const std::uint32_t n = e.numVars - e.alphaCount;
+    rowSlot.assign(e.alphaCount, ~0u);
+    basisAt = basicColumns;
+    for (std::size_t q = 0; q < pivotRows.size(); ++q)
+        rowSlot[pivotRows[q]] = static_cast<std::uint32_t>(q);
+    for (std::uint32_t t : basicSlackRows(e, n)) {
+        rowSlot[t] = static_cast<std::uint32_t>(basisAt.size());
+        basisAt.push_back(n + t);
+    }
+    basisPosition.assign(e.numVars, ~0u);
+    std::vector<UpdatedBasis::Column> b0(basisAt.size());
+    for (std::size_t q = 0; q < basisAt.size(); ++q) {
+        basisPosition[basisAt[q]] = static_cast<std::uint32_t>(q);
+        b0[q] = basisColumn(e, basisAt[q]);
+    }
+    updated.start(factor, std::move(b0));
+    updatesStarted = true;
 }
 
 // The coefficients of up to spareRows forgotten rows are kept for the next reads: a row's
@@ -142,6 +215,8 @@ bool FactorizedRowUpdate::refactor(const Engine& e, std::uint32_t attempts) cons
                 f[q].emplace_back(position[j], a);
     factor.factor(std::move(f), attempts);
     factorCurrent = factor.nonsingular();
+    updated.clear();
+    updatesStarted = false;
     return factorCurrent;
 }
 
@@ -155,6 +230,24 @@ void FactorizedRowUpdate::moveNonbasic(Engine& e, const std::vector<Move>& moves
     for (const Move& m : moves)
         e.values[m.first] = m.second;
     recomputeBasicValues(e);
+}
+
+// The float engine's value when it lies within the bounds (as a near fraction), else the value
+// the exact engine had, else the bound that one violates: a nonbasic value never violates one.
+// With the float value the rest of the basis solves to nearly the float engine's values.
+EpsValue<Rational> FactorizedRowUpdate::droppedValue(const Engine& e, std::uint32_t i) const {
+    if (floatValues && std::isfinite((*floatValues)[i].real) &&
+        std::isfinite((*floatValues)[i].eps)) {
+        const EpsValue<Rational> v(nearFraction((*floatValues)[i].real),
+                                   nearFraction((*floatValues)[i].eps));
+        if (!violates(v, e.lower[i], e.upper[i]))
+            return v;
+    }
+    if (FactorizedKind::belowLower(e.values[i], e.lower[i]))
+        return FactorizedKind::importTarget(e.lower[i]);
+    if (FactorizedKind::aboveUpper(e.values[i], e.upper[i]))
+        return FactorizedKind::importTarget(e.upper[i]);
+    return e.values[i];
 }
 
 void FactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>& status) {
@@ -205,7 +298,8 @@ void FactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>& sta
         case AtZero:
             e.values[i] = e.zeroTarget(i);
             break;
-        default: // a column the basis could not hold stays where it is
+        default: // a column the basis could not hold
+            e.values[i] = droppedValue(e, i);
             break;
         }
     }

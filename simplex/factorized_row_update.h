@@ -16,10 +16,13 @@
 // multipliers follow from the row, since the equation of s_k is the only one to mention s_k:
 //     alphaRows[b][k] = 1 if b = s_k,  0 if s_k is another basic variable,  -rows[b][s_k] else.
 //
-// A pivot moves the basic values by the entering column (one solve) and leaves the
-// factorization to be rebuilt at the next read. Installing a basis factorizes it at once; a
-// basis singular in exact arithmetic is repaired: its dependent columns stay nonbasic and
-// the slacks of the rows left out become basic.
+// A pivot moves the basic values by the entering column (one solve) and replaces the leaving
+// column of the basis matrix by the entering one (simplex/updated_basis.h); the reads after
+// it solve with that matrix, until refactorInterval updates (or one that cannot be made)
+// leave the factorization to be rebuilt at the next read. Installing a basis factorizes it
+// at once; a basis singular in exact arithmetic is repaired: its dependent columns stay
+// nonbasic (at the float engine's value for them, when it is given and within their
+// bounds) and the slacks of the rows left out become basic.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +34,7 @@
 #include "problem/linear_expr.h"
 #include "simplex/kind.h"
 #include "simplex/sparse_factor.h"
+#include "simplex/updated_basis.h"
 
 template <class Kind> struct Simplex;
 template <class Kind> struct RowUpdateOf;
@@ -58,8 +62,22 @@ struct FactorizedRowUpdate {
     std::vector<std::uint32_t> pivotRows;    // constraints
     std::vector<std::uint32_t> position;     // by variable, in one of the two lists
     mutable SparseFactor factor;
-    mutable bool factorCurrent = false; // factor and lists match the engine's basis
-    std::uint32_t repairs = 0;          // columns an installed basis could not hold
+    mutable bool factorCurrent = false; // factor (and its updates) match the engine's basis
+    // The whole basis matrix since F was factorized: while it holds updates, the lists and
+    // F are of the basis it started from, and every read solves with it instead.
+    mutable UpdatedBasis updated;
+    mutable bool updatesStarted = false;              // updated holds B_0 of the last factorization
+    mutable std::vector<std::uint32_t> rowSlot;       // by constraint: its row of B
+    mutable std::vector<std::uint32_t> basisAt;       // by position of B: the basic variable
+    mutable std::vector<std::uint32_t> basisPosition; // by basic variable: its position in B
+    // Pivots between two factorizations: the updates' cost grows with their number, a
+    // factorization's does not.
+    std::uint32_t refactorInterval = 64;
+    std::uint32_t repairs = 0; // columns an installed basis could not hold
+    // The values the float engine ended its search with, by variable, while a caller installs
+    // that engine's basis; null otherwise. A column the basis cannot hold stays nonbasic at its
+    // float value when that lies within its bounds.
+    const std::vector<EpsValue<double>>* floatValues = nullptr;
 
     // The reads since the basis last changed.
     mutable std::vector<unsigned char> rowRead, alphaRead; // by variable
@@ -70,12 +88,22 @@ struct FactorizedRowUpdate {
     mutable std::vector<std::vector<Rational>> spare; // coefficients of forgotten rows, reused
     mutable std::unique_ptr<Row> zeroRow, zeroAlpha;
 
+    // Dual Devex weights for the steepest rule (simplex/pivot_chooser.h): by variable, a
+    // basic row's estimate of its squared norm against the reference of the check's start,
+    // where every weight is 1; each pivot updates them from the entering column it reads
+    // anyway (enter). Doubles from exact values, so the same at any thread count.
+    bool weighing = false;
+    std::vector<double> weights;
+    void startWeights(const Engine& e);
+    double weight(std::uint32_t i) const { return weights[i]; }
+
     // rows[i] becomes expr; i must be a slack without a row and expr free of slacks.
     void addRow(Engine& e, std::uint32_t i, const Row& expr);
     // The same from the row's non-zero entries, in time of their number.
     void addRow(Engine& e, std::uint32_t i, const Entries& entries);
     // The pivot's first step (r leaves, c enters): with theta, every basic value but r's
-    // moves by its coefficient of c times theta; the factorization becomes stale.
+    // moves by its coefficient of c times theta; c's column replaces r's in `updated`, or
+    // the factorization becomes stale.
     void enter(Engine& e, std::uint32_t r, std::uint32_t c, const EpsValue<Rational>* theta);
     // Nothing to rewrite: no row is held.
     void eliminate(Engine&, std::uint32_t, std::uint32_t, std::uint32_t,
@@ -97,12 +125,21 @@ struct FactorizedRowUpdate {
 
   private:
     std::uint32_t firstSlack(const Engine& e) const;
+    // Where column i, dropped from an installed basis, stays nonbasic.
+    EpsValue<Rational> droppedValue(const Engine& e, std::uint32_t i) const;
     void forget(const Engine& e) const;
     // The lists from the engine's basis and F factorized; false when F is singular.
     bool refactor(const Engine& e, std::uint32_t attempts) const;
     void ensureFactor(const Engine& e) const;
     void readRow(const Engine& e, std::uint32_t b) const;
     void readColumn(const Engine& e, std::uint32_t c) const;
+    // The same through `updated`.
+    void readUpdatedRow(const Engine& e, std::uint32_t b) const;
+    void readUpdatedColumn(const Engine& e, std::uint32_t c) const;
+    // The column of variable v in B, by row slot.
+    UpdatedBasis::Column basisColumn(const Engine& e, std::uint32_t v) const;
+    // B_0 from the lists, after F was factorized.
+    void startUpdates(const Engine& e) const;
     // The constraints whose slack is basic, ascending: their values follow from the rest.
     std::vector<std::uint32_t> basicSlackRows(const Engine& e, std::uint32_t n) const;
 };

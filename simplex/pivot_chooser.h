@@ -75,6 +75,9 @@ inline bool largerMagnitude(const Rational& a, const Rational& b) {
     return mpz_cmpabs(left.get_mpz_t(), right.get_mpz_t()) > 0;
 }
 
+inline double toDouble(double a) { return a; }
+inline double toDouble(const Rational& a) { return a.get_d(); }
+
 } // namespace pivot_chooser_detail
 
 template <class Kind>
@@ -176,10 +179,12 @@ template <class Kind> std::uint32_t PivotChooser<Kind>::largestViolation() {
 template <class Kind> std::uint32_t PivotChooser<Kind>::largestWeighedViolation() {
     std::uint32_t best = e.numVars;
     double bestReal = 0, bestEps = 0;
-    forEachViolation([&](std::uint32_t i, const EpsValue<double>& v) {
+    forEachViolation([&](std::uint32_t i, const Value& v) {
         const double w = e.rowUpdate.weight(i);
-        const double real = v.real * v.real / w;
-        const double eps = v.eps * v.eps / w;
+        const double r = pivot_chooser_detail::toDouble(v.real);
+        const double d = pivot_chooser_detail::toDouble(v.eps);
+        const double real = r * r / w;
+        const double eps = d * d / w;
         if (best == e.numVars || real > bestReal || (real == bestReal && eps > bestEps)) {
             best = i;
             bestReal = real;

@@ -1,5 +1,9 @@
 #include "simplex/sparse_factor.h"
 
+#include <flint/fmpz.h>
+#include <flint/ulong_extras.h>
+
+#include <algorithm>
 #include <numeric>
 #include <utility>
 
@@ -119,6 +123,7 @@ std::uint32_t SparseFactor::factor(SparseIntegerRows rows, std::uint32_t attempt
                     nucleus[q].emplace_back(nucleusColumnOf_[j], v);
     }
     const std::uint32_t rank = nucleus_.factor(nucleus, attempts);
+    takeResidues();
     dependentRows_.clear();
     dependentColumns_.clear();
     for (std::uint32_t q : nucleus_.dependentRows())
@@ -126,6 +131,100 @@ std::uint32_t SparseFactor::factor(SparseIntegerRows rows, std::uint32_t attempt
     for (std::uint32_t q : nucleus_.dependentColumns())
         dependentColumns_.push_back(nucleusColumns_[q]);
     return static_cast<std::uint32_t>(forward_.size() + backward_.size()) + rank;
+}
+
+void SparseFactor::takeResidues() {
+    const mp_limb_t p = prime();
+    modular_ = true;
+    auto residues = [&](const SparseIntegerRows& lines, std::vector<std::vector<mp_limb_t>>& out) {
+        out.resize(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            out[i].resize(lines[i].size());
+            for (std::size_t at = 0; at < lines[i].size(); ++at)
+                out[i][at] = fmpz_fdiv_ui(lines[i][at].second.get(), p);
+        }
+    };
+    residues(byRow_, rowResidues_);
+    residues(byColumn_, columnResidues_);
+    auto inverses = [&](const std::vector<Pivot>& pivots, std::vector<mp_limb_t>& out) {
+        out.resize(pivots.size());
+        for (std::size_t t = 0; t < pivots.size(); ++t) {
+            const auto& row = byRow_[pivots[t].row];
+            mp_limb_t r = 0;
+            for (std::size_t at = 0; at < row.size(); ++at)
+                if (row[at].first == pivots[t].column)
+                    r = rowResidues_[pivots[t].row][at];
+            if (r == 0) {
+                modular_ = false;
+                out[t] = 0;
+            } else {
+                out[t] = n_invmod(r, p);
+            }
+        }
+    };
+    inverses(forward_, forwardInverse_);
+    inverses(backward_, backwardInverse_);
+}
+
+// As solve, with every division a product with the inverse modulo p.
+void SparseFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t cols, bool transpose,
+                               bool team) const {
+    const std::uint32_t k = size_;
+    if (forward_.empty() && backward_.empty()) {
+        nucleus_.solveModulo(x, b, cols, transpose, team);
+        return;
+    }
+    const mp_limb_t p = prime(), pinv = n_preinvert_limb(p);
+    const std::size_t n = nucleusRows_.size();
+    std::vector<mp_limb_t> nb(n * cols), nx(n * cols);
+    for (std::size_t c = 0; c < cols; ++c) {
+        mp_limb_t* xc = x + c * k;
+        std::fill(xc, xc + k, 0);
+    }
+    // x_target = (b_line - sum of the line's other terms) / pivot, along rows (F) or columns.
+    auto pivotStep = [&](const Pivot& piv, mp_limb_t inverse, mp_limb_t* xc, const mp_limb_t* bc) {
+        const std::uint32_t line = transpose ? piv.column : piv.row;
+        const std::uint32_t target = transpose ? piv.row : piv.column;
+        const auto& entries = transpose ? byColumn_[line] : byRow_[line];
+        const auto& residues = transpose ? columnResidues_[line] : rowResidues_[line];
+        ModularSum known(p, pinv);
+        for (std::size_t at = 0; at < entries.size(); ++at)
+            if (entries[at].first != target)
+                known.add(residues[at], xc[entries[at].first]);
+        xc[target] = n_mulmod2_preinv(n_submod(bc[line], known.value(), p), inverse, p, pinv);
+    };
+    auto nucleusStep = [&]() {
+        const std::vector<std::uint32_t>& inside = transpose ? nucleusRowOf_ : nucleusColumnOf_;
+        for (std::size_t c = 0; c < cols; ++c) {
+            const mp_limb_t* xc = x + c * k;
+            for (std::size_t q = 0; q < n; ++q) {
+                const std::uint32_t line = transpose ? nucleusColumns_[q] : nucleusRows_[q];
+                const auto& entries = transpose ? byColumn_[line] : byRow_[line];
+                const auto& residues = transpose ? columnResidues_[line] : rowResidues_[line];
+                ModularSum known(p, pinv);
+                for (std::size_t at = 0; at < entries.size(); ++at)
+                    if (inside[entries[at].first] == none)
+                        known.add(residues[at], xc[entries[at].first]);
+                nb[c * n + q] = n_submod(b[c * k + line], known.value(), p);
+            }
+        }
+        if (n > 0)
+            nucleus_.solveModulo(nx.data(), nb.data(), cols, transpose, team);
+        for (std::size_t c = 0; c < cols; ++c)
+            for (std::size_t q = 0; q < n; ++q)
+                x[c * k + (transpose ? nucleusRows_[q] : nucleusColumns_[q])] = nx[c * n + q];
+    };
+    const std::vector<Pivot>& first = transpose ? backward_ : forward_;
+    const std::vector<Pivot>& last = transpose ? forward_ : backward_;
+    const std::vector<mp_limb_t>& firstInverse = transpose ? backwardInverse_ : forwardInverse_;
+    const std::vector<mp_limb_t>& lastInverse = transpose ? forwardInverse_ : backwardInverse_;
+    for (std::size_t c = 0; c < cols; ++c)
+        for (std::size_t t = 0; t < first.size(); ++t)
+            pivotStep(first[t], firstInverse[t], x + c * k, b + c * k);
+    nucleusStep();
+    for (std::size_t c = 0; c < cols; ++c)
+        for (std::size_t t = last.size(); t-- > 0;)
+            pivotStep(last[t], lastInverse[t], x + c * k, b + c * k);
 }
 
 ExactSolution SparseFactor::solve(const std::vector<std::vector<mpz_class>>& rhs,

@@ -15,6 +15,8 @@
 // in rationals, one division per entry of their diagonal.
 #pragma once
 
+#include <gmp.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,15 @@ class SparseFactor {
     // x = F^-1 b (transpose: F^-T b) for every right-hand side b.
     ExactSolution solve(const std::vector<std::vector<mpz_class>>& rhs, bool transpose) const;
 
+    // x = F^-1 b (transpose: F^-T b) modulo prime() for cols right-hand sides, size() words
+    // apart, the triangles by their residues; needs modular().
+    void solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t cols, bool transpose,
+                     bool team) const;
+    mp_limb_t prime() const { return nucleus_.prime(); }
+    // Whether every peeled pivot is a unit modulo prime() (nearly always: it is below 2^60
+    // in size or a multiple of the prime), so that solveModulo can divide by it.
+    bool modular() const { return modular_; }
+
     // The size of the nucleus, and of F.
     std::uint32_t nucleusSize() const { return nucleus_.size(); }
     std::uint32_t size() const { return size_; }
@@ -49,5 +60,10 @@ class SparseFactor {
     std::vector<std::uint32_t> nucleusRows_, nucleusColumns_;   // F's indices, ascending
     std::vector<std::uint32_t> nucleusRowOf_, nucleusColumnOf_; // by F's index, or ~0u
     ExactFactor nucleus_;
+    // The residues of byRow_ and byColumn_, entry for entry, and 1 / pivot of each peeled pivot.
+    std::vector<std::vector<mp_limb_t>> rowResidues_, columnResidues_;
+    std::vector<mp_limb_t> forwardInverse_, backwardInverse_;
+    bool modular_ = false;
+    void takeResidues();
     std::vector<std::uint32_t> dependentRows_, dependentColumns_;
 };

@@ -67,6 +67,56 @@ TEST(FactorizedSimplex, AgreesWithTheTableauAndIsCertified) {
     }
 }
 
+// The updates between two factorizations change no value, so the pivots and answers are the
+// same at every refactorization interval (0: a factorization per pivot). The exact engine
+// alone makes every pivot.
+TEST(FactorizedSimplex, PivotsDoNotDependOnTheRefactorInterval) {
+    const GeneratedCase cases[] = {
+        {"rational rows", 10, 20, 5, 20, 4, CheckMode::ExactOnly},
+        {"range 10", 12, 24, 4, 10, 1, CheckMode::ExactOnly},
+        {"larger", 30, 60, 3, 100, 1, CheckMode::ExactOnly},
+    };
+    for (const GeneratedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> firstPivots;
+        std::vector<bool> firstAnswers;
+        for (std::uint32_t interval : {1000u, 0u, 1u, 5u}) {
+            SCOPED_TRACE(testing::Message() << "interval " << interval);
+            std::srand(1);
+            Problem p = generate(c.numVars, c.numConstraints, c.numBlocks, c.range);
+            if (c.divisor > 1)
+                for (std::uint32_t k = 0; k < p.constraints.size(); ++k)
+                    for (Rational& q : p.constraints[k].expr.coeffs)
+                        q /= 1 + k % c.divisor;
+            HybridSolver solver(p.names, p.numVars, c.mode, ExactSide::Factorized);
+            solver.setRule(PivotRule::Greedy);
+            solver.factorizedSimplex.rowUpdate.refactorInterval = interval;
+            addConstraintRows(solver, p);
+            std::vector<std::uint32_t> pivots;
+            std::vector<bool> answers;
+            feedBlocks(p, std::tie(solver), [&](const Block& b) {
+                const bool sat = solver.check();
+                const FactorizedSimplex& e = solver.factorizedSimplex;
+                answers.push_back(sat);
+                pivots.push_back(e.pivotUpdateCount);
+                EXPECT_TRUE(tableauInvariants(e));
+                if (sat)
+                    EXPECT_EQ(checkModel(p, b.end, extractModel(e, p, b.end)), "");
+                else
+                    EXPECT_EQ(checkFarkas(p, b.end, extractFarkas(e, p.numVars)), "");
+            });
+            if (firstPivots.empty()) {
+                firstPivots = pivots;
+                firstAnswers = answers;
+                EXPECT_GT(pivots.back(), 10u); // more than one interval of updates
+            } else {
+                EXPECT_EQ(pivots, firstPivots);
+                EXPECT_EQ(answers, firstAnswers);
+            }
+        }
+    }
+}
+
 // x, y free; s0 = x + y <= 4, s1 = x - y <= 0, s2 = -x <= -1 (x >= 1), s3 = y <= 3.
 void setSquare(Problem& p) {
     setConstraints(
@@ -134,6 +184,51 @@ TEST(FactorizedSimplex, RepairsASingularBasis) {
     EXPECT_TRUE(alphaInvariant(f, constraintRows(p), p.numVars));
     EXPECT_TRUE(f.check());
     EXPECT_EQ(checkModel(p, 3, extractModel(f, p, 3)), "");
+}
+
+TEST(FactorizedSimplex, ADroppedColumnKeepsItsFloatValue) {
+    // s0 = x + y <= 1 and s1 = 2x + 2y <= 2 are parallel, so y leaves the float basis
+    // {x, y} for s1; s2 = x <= 1/4 and s3 = -y <= -1/2. The float engine ended at
+    // x = 1/4, y = 3/4 (up to rounding): with y there, x = 1/4 and nothing is broken. A float
+    // value outside y's bounds is not taken: y stays at 0 and the check pivots.
+    struct Case {
+        const char* name;
+        double floatY;
+        bool yAtMostHalf;
+        Rational y;
+        bool brokenAfterInstall;
+    };
+    const Case cases[] = {
+        {"near 3/4", 0.7500000001, false, Rational(3, 4), false},
+        {"exactly 3/4", 0.75, false, Rational(3, 4), false},
+        {"outside y <= 1/2", 0.75, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problem p = blankProblem(2, 4);
+        setConstraints(p, {{{1, 1}, false, 1},
+                           {{2, 2}, false, 2},
+                           {{1}, false, Rational(1, 4)},
+                           {{0, -1}, false, Rational(-1, 2)}});
+        FactorizedSimplex f(p.names, p.numVars);
+        loadAndAssert(f, p);
+        if (c.yAtMostHalf)
+            f.assertUpper(1, exactBound(Rational(1, 2)));
+        const std::vector<EpsValue<double>> floatValues = {{0.25}, {c.floatY}, {1.0},
+                                                           {2.0},  {0.25},     {-c.floatY}};
+        f.rowUpdate.floatValues = &floatValues;
+        f.setBasis({Basic, Basic, AtUpper, AtUpper, Basic, Basic});
+        f.rowUpdate.floatValues = nullptr;
+        EXPECT_EQ(f.rowUpdate.repairs, 1u);
+        ASSERT_TRUE(f.isNonbasic(1));
+        EXPECT_EQ(f.currentValue(1), ev(c.y));
+        EXPECT_EQ(!f.brokenEmpty(), c.brokenAfterInstall);
+        EXPECT_TRUE(tableauInvariants(f));
+        EXPECT_TRUE(brokenIsExact(f));
+        EXPECT_TRUE(f.check());
+        EXPECT_EQ(f.pivotUpdateCount > 0, c.brokenAfterInstall);
+        EXPECT_TRUE(tableauInvariants(f));
+    }
 }
 
 } // namespace
