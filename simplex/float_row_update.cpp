@@ -1,5 +1,7 @@
 #include "simplex/float_row_update.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +18,10 @@ constexpr std::uint32_t lineDoubles = 8; // doubles in a 64-byte cache line
 // An entering row is swept at its non-zero slots alone when at most one in this many of its
 // nonbasic slots holds one: below that the contiguous vector sweep is faster.
 constexpr std::uint32_t sparseShare = 4;
+// Rows' cells are mapped in blocks of about this many bytes. (Huge pages were tried: each
+// fault clears 2 MiB where a sparse model touches a few lines, and compaction made the times
+// vary threefold.)
+constexpr std::size_t slabBytes = std::size_t(8) << 20;
 
 } // namespace
 
@@ -31,28 +37,45 @@ void FloatRowUpdate::layOut(const FloatSimplex& e) {
         slotOf[j] = j;
     nonbasicSlots = n;
     hasRow.assign(n, 0);
+    written.assign(n, 0);
     sweepSlots.reserve(n);
+}
+
+void FloatRowUpdate::Unmap::operator()(double* cells) const { munmap(cells, bytes); }
+
+void FloatRowUpdate::newSlab(std::uint32_t numVars) {
+    const std::size_t rowBytes = std::size_t(stride) * sizeof(double);
+    const std::size_t left = numVars - rowCells.size(); // each row belongs to one variable
+    const std::size_t rows = std::min(left, std::max<std::size_t>(1, slabBytes / rowBytes));
+    const std::size_t bytes = rows * rowBytes;
+    void* cells = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (cells == MAP_FAILED)
+        throw std::bad_alloc();
+    slabs.emplace_back(static_cast<double*>(cells), Unmap{bytes});
+    slabNext = slabs.back().get();
+    slabRowsLeft = rows;
 }
 
 double* FloatRowUpdate::cellsFor(std::uint32_t i) {
     if (rowOf[i])
         return rowOf[i];
-    const std::size_t bytes = std::size_t(stride) * sizeof(double);
-    Cells cells(static_cast<double*>(std::aligned_alloc(lineDoubles * sizeof(double), bytes)));
-    if (!cells)
-        throw std::bad_alloc();
-    std::fill_n(cells.get(), stride, 0.0);
-    rowOf[i] = cells.get();
+    if (slabRowsLeft == 0)
+        newSlab(static_cast<std::uint32_t>(rowOf.size()));
+    rowOf[i] = slabNext; // +0.0 throughout, as mapped
+    slabNext += stride;
+    --slabRowsLeft;
     rowSlot[i] = static_cast<std::uint32_t>(rowCells.size());
     sweepOrder.push_back(i);
-    rowCells.push_back(std::move(cells));
+    rowCells.push_back(rowOf[i]);
     return rowOf[i];
 }
 
 void FloatRowUpdate::tradeSlots(std::uint32_t u, std::uint32_t v) {
     const std::uint32_t su = slotOf[u], sv = slotOf[v];
-    for (const Cells& row : rowCells)
-        std::swap(row[su], row[sv]);
+    if (pivoted || written[su] || written[sv])
+        for (double* row : rowCells)
+            std::swap(row[su], row[sv]);
+    std::swap(written[su], written[sv]);
     slotOf[u] = sv;
     slotOf[v] = su;
 }
@@ -61,8 +84,10 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
     if (stride == 0)
         layOut(e);
     double* row = cellsFor(i);
-    for (std::uint32_t j = 0; j < e.numVars; ++j)
+    for (std::uint32_t j = 0; j < e.numVars; ++j) {
         row[slotOf[j]] = expr.coeffs[j];
+        noteWritten(slotOf[j], expr.coeffs[j]);
+    }
     e.rows[i].names = expr.names;
     takeBasicSlot(i);
 }
@@ -75,8 +100,10 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Entries& ent
     double* row = cellsFor(i);
     if (held)
         std::fill_n(row, e.numVars, 0.0);
-    for (const auto& [j, c] : entries)
+    for (const auto& [j, c] : entries) {
         row[slotOf[j]] = c;
+        noteWritten(slotOf[j], c);
+    }
     e.rows[i].names = e.names;
     takeBasicSlot(i);
 }
@@ -95,6 +122,7 @@ void FloatRowUpdate::takeBasicSlot(std::uint32_t i) {
 
 void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     const std::uint32_t q = slotOf[c], s = slotOf[r];
+    pivoted = true;
     // c takes r's row: each entry is read as r's before it is written as c's.
     double* rowC = rowOf[r];
     const double* rowR = rowC;

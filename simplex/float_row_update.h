@@ -17,7 +17,9 @@
 //     basic b, y == 0:   the entries at q and s trade places, so nothing changes but the
 //                        layout.
 // A row's cells are allocated when its row is added, on the calling thread, and stay where
-// they are: each row is a whole number of cache lines and starts on one. The engine's `rows`
+// they are: each row is a whole number of cache lines and starts on one. Before the first
+// pivot a trade of two slots that every row holds +0.0 at moves nothing in the cells, so adding
+// the rows of a file costs their entries, not rows x rows. The engine's `rows`
 // hold no coefficients until `row` copies a basic row out by variable (a variable without a
 // row reads as zeros).
 //
@@ -37,8 +39,9 @@
 // weights until the next startWeights.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -56,11 +59,13 @@ struct FloatRowUpdate {
     using Move = std::pair<std::uint32_t, EpsValue<double>>;
     using Entries = std::vector<std::pair<std::uint32_t, double>>;
 
-    // The cells of one row, freed as they were allocated (aligned).
-    struct FreeCells {
-        void operator()(double* cells) const { std::free(cells); }
+    // A block of rows' cells, mapped zero-filled from the system (its pages are cleared by the
+    // kernel when first touched, so a page no sweep reaches costs nothing), unmapped whole.
+    struct Unmap {
+        std::size_t bytes = 0;
+        void operator()(double* cells) const;
     };
-    using Cells = std::unique_ptr<double[], FreeCells>;
+    using Slab = std::unique_ptr<double[], Unmap>;
 
     static constexpr bool rowsOnDemand = true; // `rows` are filled where they are read
     static constexpr bool keepsRows = true;    // every pivot rewrites the rows held here
@@ -68,7 +73,14 @@ struct FloatRowUpdate {
     std::uint32_t stride = 0;               // doubles a row, a whole number of cache lines; 0
                                             // until the first row is added
     std::uint32_t nonbasicSlots = 0;        // slots of the nonbasic variables
-    std::vector<Cells> rowCells;            // by row slot: the rows, one per added row
+    std::vector<Slab> slabs;                // the memory of every row, in blocks of rows
+    double* slabNext = nullptr;             // the next row's cells in the last block
+    std::size_t slabRowsLeft = 0;           // rows the last block still has room for
+    std::vector<double*> rowCells;          // by row slot: the rows, one per added row
+    std::vector<unsigned char> written;     // by slot: some row may hold other than +0.0
+                                            // there (before the first pivot)
+    bool pivoted = false;                   // a pivot has rewritten the rows: every slot may
+                                            // hold anything
     std::vector<double*> rowOf;             // by variable: its row's cells, null without a row
     std::vector<std::uint32_t> rowSlot;     // by variable: the row slot of its row
     std::vector<std::uint32_t> sweepOrder;  // by row slot: the basic variable holding it, the
@@ -134,8 +146,16 @@ struct FloatRowUpdate {
     void layOut(const Simplex<FloatKind>& e);
     // The cells of i's row: those it has, or a new row of +0.0 entries in a new row slot.
     double* cellsFor(std::uint32_t i);
-    // Variables u and v trade slots, in every row.
+    // Variables u and v trade slots, in every row; nothing moves in the cells while both
+    // slots hold +0.0 in every row (rows only added, at other variables).
     void tradeSlots(std::uint32_t u, std::uint32_t v);
+    // A new block of cells for up to the rows the engine may still add.
+    void newSlab(std::uint32_t numVars);
+    // v written at slot k of a row: the slot is marked written unless v is +0.0.
+    void noteWritten(std::uint32_t k, double v) {
+        if (v != 0.0 || std::signbit(v))
+            written[k] = 1;
+    }
     // i, just given a row, leaves the nonbasic slots for a basic one; the weights end.
     void takeBasicSlot(std::uint32_t i);
 };

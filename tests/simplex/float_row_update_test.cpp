@@ -112,6 +112,43 @@ TEST(FloatRowUpdate, RowAddedAfterPivotsTradesAColumnThatRowsMention) {
     EXPECT_GT(x.pivotUpdateCount, 0u);
 }
 
+// Before any pivot a trade moves cells only where a row holds something at one of the two
+// slots. v0 = v2 + v3 takes v3's slot, which its own row mentions; v1 = v2 then takes v2's,
+// which v0's row mentions; v4 = 0 (no entry at all) and v5 = -0.0 v2 (a negative zero is kept
+// bit for bit) trade slots no other row needs moved. Rows by the dense and the sparse addRow.
+TEST(FloatRowUpdate, TradesBeforeAnyPivotMoveTheColumnsRowsMention) {
+    const auto names = makeNames(6);
+    const LinearExpr<Rational> rows[] = {exactRow(names, {0, 0, 1, 1}), exactRow(names, {0, 0, 1}),
+                                         exactRow(names, {})};
+    for (bool sparse : {false, true}) {
+        SCOPED_TRACE(sparse ? "sparse" : "dense");
+        FloatSimplex f(names);
+        ExactSimplex x(names);
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::uint32_t i = k < 2 ? k : 4;
+            if (sparse) {
+                FloatRowUpdate::Entries entries;
+                for (std::uint32_t j = 0; j < 6; ++j)
+                    if (rows[k].coeffs[j] != 0)
+                        entries.emplace_back(j, rows[k].coeffs[j].get_d());
+                f.addRow(i, entries);
+            } else {
+                f.addRow(i, KindOps<FloatKind>::row(rows[k]));
+            }
+            x.addRow(i, rows[k]);
+        }
+        LinearExpr<double> negativeZero = KindOps<FloatKind>::row(exactRow(names, {}));
+        negativeZero.coeffs[2] = -0.0;
+        f.addRow(5, negativeZero);
+        x.addRow(5, exactRow(names, {}));
+        EXPECT_TRUE(sameAsExact(f, x));
+        EXPECT_TRUE(std::signbit(f.row(5).coeffs[2]));
+        EXPECT_EQ(f.row(0).coeffs[3], 1.0);
+        EXPECT_EQ(f.row(0).coeffs[2], 1.0);
+        EXPECT_EQ(f.row(1).coeffs[2], 1.0);
+    }
+}
+
 // A generated problem checked block by block against the exact engine: after every check the
 // float engine holds exactly one row of cells per constraint, each at a cache-line boundary
 // and held by a basic variable, which its sweep order names, the rows it reads agree with the
@@ -149,7 +186,7 @@ TEST(FloatRowUpdate, HoldsOneRowPerAddedRowAndFillsTheCacheOnlyWhereRead) {
         // Pivots sweep the rows in their order in memory: slot s is the row of sweepOrder[s].
         ASSERT_EQ(u.sweepOrder.size(), u.rowCells.size());
         for (std::uint32_t s = 0; s < u.rowCells.size(); ++s)
-            EXPECT_EQ(u.rowOf[u.sweepOrder[s]], u.rowCells[s].get()) << "row slot " << s;
+            EXPECT_EQ(u.rowOf[u.sweepOrder[s]], u.rowCells[s]) << "row slot " << s;
         for (std::uint32_t i = 0; i < n; ++i)
             EXPECT_EQ(f.rows[i].coeffs.empty(), !read[i]) << "v" << i;
         // Every third variable read: basic rows against the exact engine's, nonbasic as zeros.
