@@ -95,8 +95,11 @@ double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, 
     const double factors = 4 * k * k * 8 + k * k * 8; // LU and its transpose, F twice
     const double lifting = (2 * bits / 60 + 2) * k * 2 * 8 + 4 * k * numberBytes;
     const double rowsRead = 16 * n * numberBytes + n * numberBytes; // rows and one column
-    return processBytes +
-           1.25 * (problem + floatRows + variables + rows + factors + lifting + rowsRead);
+    // The basis updated by pivots: its columns (the basic problem columns' entries and the
+    // slacks') copied three times, and up to 64 updates of three words a row.
+    const double updates = 3 * (std::min(entries, c * k) + c) * 8 + 64 * 3 * c * 8;
+    return processBytes + 1.25 * (problem + floatRows + variables + rows + factors + lifting +
+                                  rowsRead + updates);
 }
 
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
