@@ -98,8 +98,8 @@ double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, 
     // The basis updated by pivots: its columns (the basic problem columns' entries and the
     // slacks') copied three times, and up to 64 updates of three words a row.
     const double updates = 3 * (std::min(entries, c * k) + c) * 8 + 64 * 3 * c * 8;
-    return processBytes + 1.25 * (problem + floatRows + variables + rows + factors + lifting +
-                                  rowsRead + updates);
+    return processBytes +
+           1.25 * (problem + floatRows + variables + rows + factors + lifting + rowsRead + updates);
 }
 
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,

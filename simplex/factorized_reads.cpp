@@ -38,6 +38,16 @@ template <class F> void inBlocks(std::size_t count, F f) {
     }
 }
 
+// f(j) for every nonbasic problem variable j < n, shared among the team.
+template <class Engine, class F>
+void forNonbasicProblemColumns(const Engine& e, std::uint32_t n, F f) {
+    std::vector<std::uint32_t> columns;
+    for (std::uint32_t j = 0; j < n; ++j)
+        if (e.nonbasic.contains(j))
+            columns.push_back(j);
+    inBlocks(columns.size(), [&](std::size_t p) { f(columns[p]); });
+}
+
 } // namespace
 
 const Rational& FactorizedRowUpdate::entry(const Engine& e, std::uint32_t b,
@@ -145,12 +155,7 @@ void FactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
         for (std::uint32_t at = 0; at < eq.terms.size(); ++at)
             terms[eq.terms[at].first] = at + 1;
     }
-    std::vector<std::uint32_t> nonbasicColumns;
-    for (std::uint32_t j = 0; j < n; ++j)
-        if (e.nonbasic.contains(j))
-            nonbasicColumns.push_back(j);
-    inBlocks(nonbasicColumns.size(), [&](std::size_t p) {
-        const std::uint32_t j = nonbasicColumns[p];
+    forNonbasicProblemColumns(e, n, [&](std::uint32_t j) {
         mpz_class sum = 0;
         for (const auto& [r, at] : columns[j])
             if (e.nonbasic.contains(n + r))
@@ -242,12 +247,7 @@ void FactorizedRowUpdate::readUpdatedRow(const Engine& e, std::uint32_t b) const
     for (std::uint32_t r = 0; r < e.alphaCount; ++r)
         if (equations[r].present && e.nonbasic.contains(n + r))
             quotient(out.coeffs[n + r], yn[rowSlot[r]] * equations[r].scale, den);
-    std::vector<std::uint32_t> nonbasicColumns;
-    for (std::uint32_t j = 0; j < n; ++j)
-        if (e.nonbasic.contains(j))
-            nonbasicColumns.push_back(j);
-    inBlocks(nonbasicColumns.size(), [&](std::size_t p) {
-        const std::uint32_t j = nonbasicColumns[p];
+    forNonbasicProblemColumns(e, n, [&](std::uint32_t j) {
         mpz_class sum = 0;
         for (const auto& [r, at] : columns[j])
             equations[r].terms[at].second.subProductFrom(sum.get_mpz_t(),

@@ -11,10 +11,9 @@
 
 #include "numbers/rational.h"
 #include "tests/support/engine_kit.h"
+#include "tests/support/integer_matrix.h"
 
 namespace {
-
-using Matrix = std::vector<std::vector<mpz_class>>; // dense, by row
 
 SparseIntegerRows sparse(const Matrix& a) {
     SparseIntegerRows rows(a.size());
@@ -27,41 +26,10 @@ SparseIntegerRows sparse(const Matrix& a) {
 
 // x with a x = b by elimination on rationals; a must be nonsingular.
 std::vector<Rational> gauss(const Matrix& a, const std::vector<mpz_class>& b) {
-    const std::size_t k = a.size();
-    std::vector<std::vector<Rational>> m(k, std::vector<Rational>(k + 1));
-    for (std::size_t i = 0; i < k; ++i) {
-        for (std::size_t j = 0; j < k; ++j)
-            m[i][j] = Rational(a[i][j]);
-        m[i][k] = Rational(b[i]);
-    }
-    for (std::size_t c = 0; c < k; ++c) {
-        std::size_t p = c;
-        while (sgn(m[p][c]) == 0)
-            ++p;
-        std::swap(m[p], m[c]);
-        for (std::size_t i = 0; i < k; ++i) {
-            if (i == c || sgn(m[i][c]) == 0)
-                continue;
-            const Rational f = m[i][c] / m[c][c];
-            for (std::size_t j = c; j <= k; ++j)
-                m[i][j] -= f * m[c][j];
-        }
-    }
-    std::vector<Rational> x(k);
-    for (std::size_t i = 0; i < k; ++i)
-        x[i] = m[i][k] / m[i][i];
+    std::vector<Rational> x;
+    EXPECT_TRUE(gauss(a, b, x)) << "a singular matrix";
     return x;
 }
-
-Matrix transposed(const Matrix& a) {
-    Matrix t(a.size(), std::vector<mpz_class>(a.size()));
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t j = 0; j < a.size(); ++j)
-            t[j][i] = a[i][j];
-    return t;
-}
-
-mpz_class randomEntry(long range) { return mpz_class(std::rand() % (2 * range + 1) - range); }
 
 template <class Factor>
 void expectSolvesWith(const Matrix& a, const std::vector<std::vector<mpz_class>>& rhs) {

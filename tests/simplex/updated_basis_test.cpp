@@ -8,48 +8,9 @@
 #include <cstdlib>
 
 #include "numbers/rational.h"
+#include "tests/support/integer_matrix.h"
 
 namespace {
-
-using Matrix = std::vector<std::vector<mpz_class>>; // dense, by row
-
-// x with a x = b by elimination on rationals; false when a is singular.
-bool gauss(const Matrix& a, const std::vector<mpz_class>& b, std::vector<Rational>& x) {
-    const std::size_t k = a.size();
-    std::vector<std::vector<Rational>> m(k, std::vector<Rational>(k + 1));
-    for (std::size_t i = 0; i < k; ++i) {
-        for (std::size_t j = 0; j < k; ++j)
-            m[i][j] = Rational(a[i][j]);
-        m[i][k] = Rational(b[i]);
-    }
-    for (std::size_t c = 0; c < k; ++c) {
-        std::size_t p = c;
-        while (p < k && sgn(m[p][c]) == 0)
-            ++p;
-        if (p == k)
-            return false;
-        std::swap(m[p], m[c]);
-        for (std::size_t i = 0; i < k; ++i) {
-            if (i == c || sgn(m[i][c]) == 0)
-                continue;
-            const Rational f = m[i][c] / m[c][c];
-            for (std::size_t j = c; j <= k; ++j)
-                m[i][j] -= f * m[c][j];
-        }
-    }
-    x.resize(k);
-    for (std::size_t i = 0; i < k; ++i)
-        x[i] = m[i][k] / m[i][i];
-    return true;
-}
-
-Matrix transposed(const Matrix& a) {
-    Matrix t(a.size(), std::vector<mpz_class>(a.size()));
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t j = 0; j < a.size(); ++j)
-            t[j][i] = a[i][j];
-    return t;
-}
 
 UpdatedBasis::Column columnOf(const Matrix& b, std::size_t q) {
     UpdatedBasis::Column c;
@@ -58,8 +19,6 @@ UpdatedBasis::Column columnOf(const Matrix& b, std::size_t q) {
             c.emplace_back(static_cast<std::uint32_t>(i), Integer(b[i][q]));
     return c;
 }
-
-mpz_class randomEntry(long range) { return mpz_class(std::rand() % (2 * range + 1) - range); }
 
 void expectSolvesLike(const UpdatedBasis& u, const Matrix& b) {
     const std::size_t m = b.size();
