@@ -9,12 +9,16 @@
 // variable leaves and the smallest suitable partner enters (Simplex::suitablePartner). Under
 // the others it counts repeats, and at the limit of the engine's RuleSettings it switches,
 // for the rest of the check, to Bland's choice of both variables (simplex/pivot_rule.h).
+// Under the others, in the float engine, a violation within floatViolationTolerance is met
+// (it stays in `broken` but never leaves) and a partner below floatPivotTolerance of its
+// row's largest entry is none (pivot_rule.h); after the switch every test is exact again.
 #pragma once
 
 #include <gmp.h>
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "simplex/repair_impl.h"
@@ -47,6 +51,7 @@ template <class Kind> class PivotChooser {
 
   private:
     static constexpr bool keepsWeights = requires(Engine & x) { x.rowUpdate.startWeights(x); };
+    static constexpr bool tolerant = std::is_same_v<Kind, FloatKind>;
 
     Engine& e;
     const PivotRule rule;               // the engine's rule
@@ -77,6 +82,18 @@ inline bool largerMagnitude(const Rational& a, const Rational& b) {
 
 inline double toDouble(double a) { return a; }
 inline double toDouble(const Rational& a) { return a.get_d(); }
+
+// Whether a float violation v (positive) of bound is a rounding error: its real part at
+// most floatViolationTolerance * max(1, |bound.real|), or zero with its epsilon part at most
+// floatViolationTolerance * max(1, |bound.eps|).
+inline bool withinTolerance(const EpsValue<double>& v, const EpsValue<double>& bound) {
+    const auto tolerance = [](double b) {
+        return floatViolationTolerance * std::fmax(1.0, std::fabs(b));
+    };
+    if (v.real != 0.0)
+        return v.real <= tolerance(bound.real);
+    return v.eps <= tolerance(bound.eps);
+}
 
 } // namespace pivot_chooser_detail
 
@@ -146,7 +163,7 @@ template <class Kind> std::uint32_t PivotChooser<Kind>::smallestViolated() {
 
 // f(i, violation) for every member i of `broken` that violates a bound, in ascending order,
 // violation being its distance to that bound (positive); the members that violate nothing
-// are dropped on the way.
+// are dropped on the way, and in the float engine those within the tolerance are passed over.
 template <class Kind> template <class F> void PivotChooser<Kind>::forEachViolation(F f) {
     for (std::uint32_t i = e.broken.first(); i != e.numVars; i = e.broken.next(i)) {
         bool increase;
@@ -156,7 +173,12 @@ template <class Kind> template <class F> void PivotChooser<Kind>::forEachViolati
             continue;
         }
         const Value& bound = Kind::valueOf(*target);
-        f(i, increase ? bound - e.values[i] : e.values[i] - bound);
+        const Value violation = increase ? bound - e.values[i] : e.values[i] - bound;
+        if constexpr (tolerant) {
+            if (pivot_chooser_detail::withinTolerance(violation, bound))
+                continue;
+        }
+        f(i, violation);
     }
 }
 
@@ -195,22 +217,30 @@ template <class Kind> std::uint32_t PivotChooser<Kind>::largestWeighedViolation(
 }
 
 // The suitable partner of basic i with the largest |coefficient|, the smaller index on a
-// tie; numVars when there is none.
+// tie; numVars when there is none, and in the float engine when that coefficient is below
+// floatPivotTolerance of the largest |coefficient| of the row at any nonbasic variable.
 template <class Kind>
 std::uint32_t PivotChooser<Kind>::largestPartner(std::uint32_t i, bool increase) const {
     const std::uint32_t n = e.numVars;
     std::uint32_t best = n;
     const Number* bestCoefficient = nullptr;
+    double rowLargest = 0;
     for (std::uint32_t j = e.nonbasic.first(); j != n; j = e.nonbasic.next(j)) {
         if (!e.mentions(i, j))
             continue;
         const Number& c = e.coefficient(i, j);
+        if constexpr (tolerant)
+            rowLargest = std::fmax(rowLargest, std::fabs(c));
         if (!e.suitable(j, c, increase))
             continue;
         if (best == n || pivot_chooser_detail::largerMagnitude(c, *bestCoefficient)) {
             best = j;
             bestCoefficient = &c;
         }
+    }
+    if constexpr (tolerant) {
+        if (best != n && std::fabs(*bestCoefficient) < floatPivotTolerance * rowLargest)
+            return n;
     }
     return best;
 }

@@ -40,6 +40,19 @@ std::string ruleNames();
 constexpr std::uint32_t defaultRepeatBase = 1000;
 constexpr std::uint32_t defaultRepeatsPerVariable = 10;
 
+// The float engine's tolerances under greedy and steepest (never under Bland's rule, whose
+// pivots stay those of its definition; the exact engines keep exact tests). Entries of a
+// float row that are exact zeros come out of a pivot as rounding errors, and basic values
+// that meet a bound exactly as values a rounding error outside it: pivoting on either fills
+// the float tableau with huge values and ends its search in a conflict that the exact side
+// must refute pivot by pivot. So a partner whose |coefficient| is below floatPivotTolerance
+// times the largest |coefficient| at a nonbasic variable of the row is no partner, and a
+// violation whose real part is at most floatViolationTolerance * max(1, |bound|) (or, with a
+// real part of zero, whose epsilon part is at most that of the bound's epsilon part) is met.
+// The exact side verifies every answer, so these change only the float search's choices.
+constexpr double floatPivotTolerance = 1e-9;
+constexpr double floatViolationTolerance = 1e-9;
+
 // No variable: an index no engine has.
 constexpr std::uint32_t noVariable = 0xffffffffu;
 

@@ -1,6 +1,6 @@
 // The check loop under the greedy and steepest rules: the chooser's choices of both
-// variables, their ties, the conflict hint, the switch to Bland's rule, and the weights of the
-// steepest rule against the rows themselves.
+// variables, their ties, the conflict hint, the switch to Bland's rule, the weights of the
+// steepest rule against the rows themselves, and the float engine's tolerances.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,6 +178,88 @@ TYPED_TEST(PivotRules, TheSwitchEndsACycle) {
     EXPECT_EQ(pivots[2] - pivots[1], 900u);
     EXPECT_EQ(blandTail[2], blandTail[1]);
     EXPECT_LT(blandTail[1], 20u);
+}
+
+// s2 = 0.3 v0 + 0.1 v1 >= 0.7 and s3 = 0.9 v0 + 0.3 v1 = 3 s2 <= upper / 10, v0 and v1 free.
+// The first pivot brings v0 in for s2; in doubles s3's row then reads 3 s2 plus a rounding
+// error times v1 (an exact zero), and s3's value 2.1 a rounding error above 2.1. Bland's rule
+// pivots on that error (v1 enters s3's row); the other rules meet s3 <= 2.1 within the
+// tolerance and, for s3 <= 1.4, refuse the error as a partner: the answer and the conflict
+// row are the exact engine's.
+template <class Kind>
+void loadDependentRows(Simplex<Kind>& e, const std::vector<std::string>& names, PivotRule rule,
+                       int upper) {
+    using Ops = KindOps<Kind>;
+    e.ruleSettings.rule = rule;
+    addRows(e,
+            {exactRow(names, {Rational(3, 10), Rational(1, 10)}),
+             exactRow(names, {Rational(9, 10), Rational(3, 10)})},
+            2);
+    e.assertLower(2, Ops::lower(exactBound(Rational(7, 10))));
+    e.assertUpper(3, Ops::upper(exactBound(Rational(upper, 10))));
+}
+
+TEST(FloatTolerance, RoundingErrorsAreNoPivots) {
+    const auto names = makeNames(4);
+    for (int upper : {21, 14}) {
+        ExactSimplex exact(names);
+        loadDependentRows(exact, names, PivotRule::Greedy, upper);
+        const bool answer = exact.check();
+        ASSERT_EQ(answer, upper == 21);
+        for (PivotRule rule : {PivotRule::Bland, PivotRule::Greedy, PivotRule::Steepest}) {
+            SCOPED_TRACE(testing::Message() << ruleName(rule) << ", s3 <= " << upper << " / 10");
+            FloatSimplex e(names);
+            loadDependentRows(e, names, rule, upper);
+            const bool result = e.check();
+            if (rule == PivotRule::Bland) {
+                EXPECT_TRUE(result);
+                EXPECT_EQ(e.pivotUpdateCount, 2u);
+                EXPECT_TRUE(e.isBasic(1));
+                continue;
+            }
+            EXPECT_EQ(result, answer);
+            EXPECT_EQ(e.pivotUpdateCount, 1u);
+            ASSERT_TRUE(e.isNonbasic(1));
+            const double error = e.coefficient(3, 1);
+            EXPECT_NE(error, 0.0);
+            EXPECT_LT(std::fabs(error), 1e-15);
+            EXPECT_EQ(e.ruleStats.conflict, answer ? noVariable : 3u);
+            EXPECT_TRUE(answer || exact.ruleStats.conflict == 3u);
+        }
+    }
+}
+
+// Partners and violations at the scale of the tolerances, in doubles: a partner is measured
+// against its row's largest entry (a row of tiny entries still pivots), a violation against
+// max(1, |bound|).
+TEST(FloatTolerance, TheTolerancesAreRelative) {
+    const auto names = makeNames(4);
+    using Ops = KindOps<FloatKind>;
+    const struct {
+        const char* name;
+        double a, b; // s2 = a v0 + b v1 must rise to the bound; v0 cannot rise
+        double bound, value;
+        std::uint32_t leaving, entering;
+    } cases[] = {
+        {"a partner of 1e-10 of the row's largest is none", -1, 1e-10, 1, 0, 2, 4},
+        {"a partner of 1e-8 of the row's largest enters", -1, 1e-8, 1, 0, 2, 1},
+        {"a row of tiny entries pivots", -2e-12, 1e-12, 1, 0, 2, 1},
+        {"a violation of 1e-10 is met", -1, 1, 1, 1 - 1e-10, 4, 1},
+        {"a violation of 1e-8 is not", -1, 1, 1, 1 - 1e-8, 2, 1},
+        {"a violation of 1e-4 of a bound of 1e6 is met", -1, 1, 1e6, 1e6 - 1e-4, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FloatSimplex e(names);
+        e.ruleSettings.rule = PivotRule::Greedy;
+        e.addRow(2, Ops::row(exactRow(names, {Rational(c.a), Rational(c.b)})));
+        e.assertLower(0, Ops::lower(exactBound(0)));
+        e.update(1, EpsValue<double>(c.value / c.b, 0));
+        e.assertLower(2, EpsValue<double>(c.bound, 0));
+        PivotChooser<FloatKind> chooser(e);
+        EXPECT_EQ(chooser.leaving(), c.leaving);
+        EXPECT_EQ(chooser.entering(2, true), c.entering);
+    }
 }
 
 // A generated problem checked block by block under the steepest rule: after every check the
