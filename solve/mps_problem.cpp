@@ -4,23 +4,51 @@
 
 namespace {
 
-// lower <= term and term <= upper, as one = when both are the same number.
-void assertRange(Session& session, const LinearTerm& term, const std::optional<Rational>& lower,
+// lower <= term and term <= upper, as one = when both are the same number; the term is
+// consumed.
+void assertRange(Session& session, LinearTerm term, const std::optional<Rational>& lower,
                  const std::optional<Rational>& upper) {
+    auto atom = [&](const Rational& value, Relation rel, bool last) {
+        if (last) {
+            term.constant = -value;
+            session.assertAtom(std::move(term), rel);
+        } else {
+            session.assertAtom(LinearTerm{term.coeffs, -value}, rel);
+        }
+    };
     if (lower && upper && *lower == *upper) {
-        session.assertAtom(addScaled(term, LinearTerm{{}, *lower}, Rational(-1)), Relation::Eq);
+        atom(*lower, Relation::Eq, true);
         return;
     }
     if (lower)
-        session.assertAtom(addScaled(term, LinearTerm{{}, *lower}, Rational(-1)), Relation::Ge);
+        atom(*lower, Relation::Ge, !upper);
     if (upper)
-        session.assertAtom(addScaled(term, LinearTerm{{}, *upper}, Rational(-1)), Relation::Le);
+        atom(*upper, Relation::Le, true);
+}
+
+// The same for a bound on one column, without a term.
+void assertColumnRange(Session& session, std::uint32_t x, const std::optional<Rational>& lower,
+                       const std::optional<Rational>& upper) {
+    if (lower && upper && *lower == *upper) {
+        session.assertVariableBound(x, *lower, Relation::Eq);
+        return;
+    }
+    if (lower)
+        session.assertVariableBound(x, *lower, Relation::Ge);
+    if (upper)
+        session.assertVariableBound(x, *upper, Relation::Le);
 }
 
 } // namespace
 
 void assertMps(Session& session, const MpsModel& model) {
     const std::uint32_t first = session.variableCount();
+    std::size_t bounds = 0;
+    for (const MpsColumn& column : model.columns)
+        bounds += (column.lower ? 1 : 0) + (column.upper ? 1 : 0);
+    for (const MpsRow& row : model.rows)
+        bounds += (row.lower ? 1 : 0) + (row.upper ? 1 : 0);
+    session.reserve(static_cast<std::uint32_t>(model.columns.size()), bounds);
     for (const MpsColumn& column : model.columns)
         session.addVariable(column.name);
     for (std::uint32_t j = 0; j < model.columns.size(); ++j) {
@@ -28,7 +56,7 @@ void assertMps(Session& session, const MpsModel& model) {
         if (!column.lower && !column.upper)
             continue;
         session.beginAssertion(column.name);
-        assertRange(session, variableTerm(first + j), column.lower, column.upper);
+        assertColumnRange(session, first + j, column.lower, column.upper);
     }
     for (const MpsRow& row : model.rows) {
         if (!row.lower && !row.upper)
@@ -50,6 +78,6 @@ void assertMps(Session& session, const MpsModel& model) {
                 term.coeffs.pop_back();
         }
         session.beginAssertion(row.name);
-        assertRange(session, term, row.lower, row.upper);
+        assertRange(session, std::move(term), row.lower, row.upper);
     }
 }

@@ -74,6 +74,12 @@ std::uint32_t Session::addVariable(std::string name) {
     return static_cast<std::uint32_t>(vars.size() - 1);
 }
 
+void Session::reserve(std::uint32_t n, std::size_t m) {
+    varNames.reserve(varNames.size() + n);
+    vars.reserve(vars.size() + n);
+    constraints.reserve(constraints.size() + m);
+}
+
 void Session::beginAssertion(std::string name) { assertionNames.push_back(std::move(name)); }
 
 std::uint32_t Session::slackFor(LinearTerm normalisedTerm) {
@@ -95,41 +101,93 @@ std::uint32_t Session::slackFor(LinearTerm normalisedTerm) {
 // term rel 0 is expr rel -c with expr the term's variable part; >= and > are negated into
 // <= and <.
 void Session::assertAtom(const LinearTerm& term, Relation rel) {
-    Rational bound = -term.constant;
+    LinearTerm copy;
+    if (rel == Relation::Eq) {
+        copy.coeffs = term.coeffs;
+        copy.constant = term.constant;
+        assertAtom(std::move(copy), rel);
+        return;
+    }
+    // Only the variable part is copied, negated where it is taken.
+    const bool negate = rel == Relation::Ge || rel == Relation::Gt;
+    Constraint c{LinearTerm(), negate ? Rational(term.constant) : Rational(-term.constant),
+                 rel == Relation::Lt || rel == Relation::Gt,
+                 static_cast<std::uint32_t>(assertionNames.size() - 1)};
+    c.expr.coeffs.reserve(term.coeffs.size());
+    for (const auto& [x, a] : term.coeffs)
+        c.expr.coeffs.emplace_back(x, negate ? Rational(-a) : a);
+    constraints.push_back(std::move(c));
+    assertConstraint(static_cast<std::uint32_t>(constraints.size() - 1));
+}
+
+void Session::assertAtom(LinearTerm&& term, Relation rel) {
     const std::uint32_t assertion = static_cast<std::uint32_t>(assertionNames.size() - 1);
-    auto add = [&](bool negate, bool strict) {
-        Constraint c{LinearTerm(), negate ? Rational(-bound) : bound, strict, assertion};
-        c.expr.coeffs.reserve(term.coeffs.size());
-        for (const auto& [x, a] : term.coeffs)
-            c.expr.coeffs.emplace_back(x, negate ? Rational(-a) : a);
+    // The last constraint made takes the term's rationals, negating them where they stand.
+    auto add = [&](bool negate, bool strict, bool last) {
+        Constraint c{LinearTerm(), Rational(), strict, assertion};
+        if (last) {
+            c.expr.coeffs = std::move(term.coeffs);
+            c.bound = std::move(term.constant);
+            if (negate)
+                for (auto& entry : c.expr.coeffs)
+                    mpq_neg(entry.second.get_mpq_t(), entry.second.get_mpq_t());
+            else
+                mpq_neg(c.bound.get_mpq_t(), c.bound.get_mpq_t());
+        } else {
+            c.expr.coeffs = term.coeffs;
+            c.bound = negate ? Rational(term.constant) : Rational(-term.constant);
+            if (negate)
+                for (auto& entry : c.expr.coeffs)
+                    mpq_neg(entry.second.get_mpq_t(), entry.second.get_mpq_t());
+        }
         constraints.push_back(std::move(c));
         assertConstraint(static_cast<std::uint32_t>(constraints.size() - 1));
     };
     switch (rel) {
     case Relation::Le:
-        add(false, false);
+        add(false, false, true);
         break;
     case Relation::Lt:
-        add(false, true);
+        add(false, true, true);
         break;
     case Relation::Ge:
-        add(true, false);
+        add(true, false, true);
         break;
     case Relation::Gt:
-        add(true, true);
+        add(true, true, true);
         break;
     case Relation::Eq:
-        add(false, false);
-        add(true, false);
+        add(false, false, false);
+        add(true, false, true);
         break;
     }
 }
 
+void Session::assertVariableBound(std::uint32_t x, const Rational& value, Relation rel) {
+    const std::uint32_t assertion = static_cast<std::uint32_t>(assertionNames.size() - 1);
+    auto add = [&](bool negate) {
+        constraints.push_back(Constraint{LinearTerm(), negate ? Rational(-value) : value, false,
+                                         assertion, x, negate});
+        assertConstraint(static_cast<std::uint32_t>(constraints.size() - 1));
+    };
+    if (rel == Relation::Le || rel == Relation::Eq)
+        add(false);
+    if (rel == Relation::Ge || rel == Relation::Eq)
+        add(true);
+}
+
+// A bound of one variable kept without a term is x <= c or -x <= c, factor 1.
 // expr <= c with a the first coefficient: a constant expr is decided; one variable x gives
 // x <= c/a (a > 0) or x >= c/a (a < 0); more give the same bound on the slack of expr / a.
 // Either way the constraint is |a| times the bound.
 void Session::assertConstraint(std::uint32_t k) {
     const Constraint& c = constraints[k];
+    if (c.unit != Constraint::noUnit) {
+        const EpsValue<Rational> value(c.negated ? Rational(-c.bound) : c.bound,
+                                       Rational(c.strict ? (c.negated ? 1 : -1) : 0));
+        assertSide(false, c.unit, !c.negated, value, k, one);
+        return;
+    }
     if (c.expr.isConstant()) {
         bool holds = c.strict ? sgn(c.bound) > 0 : sgn(c.bound) >= 0;
         if (!holds && !conflict)
@@ -158,8 +216,12 @@ void Session::assertSide(bool slack, std::uint32_t i, bool upper, const EpsValue
     ExactBound b(value, false);
     if (!tighter(b, side.bound, upper))
         return;
-    undo.push_back(Undo{i, slack, upper, side});
-    side = Side{b, reason, factor};
+    // Outside every push nothing is ever given back.
+    if (!levels.empty())
+        undo.push_back(Undo{i, slack, upper, std::move(side)});
+    side.bound = std::move(b);
+    side.reason = reason;
+    side.factor = factor;
     const Side& other = upper ? col.lower : col.upper;
     if (conflict || other.bound.infinite)
         return;
@@ -461,8 +523,8 @@ Model Session::model() const {
         values[x] = onExact([x](const auto& exact) { return exact.currentValue(x); });
     std::vector<EpsValue<Rational>> lhs(checkedConstraints);
     for (std::uint32_t k = 0; k < checkedConstraints; ++k)
-        for (const auto& [x, c] : constraints[k].expr.coeffs)
-            lhs[k] += c * values[x];
+        constraints[k].forEachEntry(
+            [&](std::uint32_t x, const Rational& c) { lhs[k] += c * values[x]; });
     Rational e = chooseEpsilon(
         lhs, checkedConstraints,
         [&](std::uint32_t k) -> const Rational& { return constraints[k].bound; },
@@ -500,8 +562,8 @@ std::string Session::certifyLast(bool result) const {
     problem.constraints.reserve(checkedConstraints);
     for (std::uint32_t k = 0; k < checkedConstraints; ++k) {
         ::Constraint c(&problem.names, constraints[k].strict, constraints[k].bound);
-        for (const auto& [x, a] : constraints[k].expr.coeffs)
-            c.expr.coeffs[x] = a;
+        constraints[k].forEachEntry(
+            [&](std::uint32_t x, const Rational& a) { c.expr.coeffs[x] = a; });
         problem.constraints.push_back(std::move(c));
     }
     problem.blockSizes.push_back(checkedConstraints);

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -66,6 +67,9 @@ class Session {
 
     // A new variable, unbounded; its index.
     std::uint32_t addVariable(std::string name);
+    // Room for n more variables and m more constraints (an atom gives one, = gives two), so
+    // that a large file's columns and bounds are not copied as the session grows.
+    void reserve(std::uint32_t n, std::size_t m);
     std::uint32_t variableCount() const { return static_cast<std::uint32_t>(vars.size()); }
     // Slack variables made so far, one per distinct normalised term.
     std::uint32_t slackCount() const { return static_cast<std::uint32_t>(slacks.size()); }
@@ -73,8 +77,13 @@ class Session {
     // Starts an assertion, named for unsat cores (or not, when name is empty); the atoms
     // asserted until the next one belong to it.
     void beginAssertion(std::string name);
-    // term rel 0, as part of the current assertion.
+    // term rel 0, as part of the current assertion; the rvalue form takes the term's
+    // rationals rather than copying them.
     void assertAtom(const LinearTerm& term, Relation rel);
+    void assertAtom(LinearTerm&& term, Relation rel);
+    // x rel value (Le, Ge or Eq), as part of the current assertion: the same constraints as
+    // assertAtom over the term x - value, kept without a term.
+    void assertVariableBound(std::uint32_t x, const Rational& value, Relation rel);
 
     // n levels at once cost what one does.
     void push(std::uint64_t n = 1);
@@ -102,11 +111,28 @@ class Session {
     void printStats(std::ostream& os) const;
 
   private:
+    // expr <= bound (< when strict), or, when expr is empty and unit is a variable,
+    // x <= bound (-x <= bound when negated) for x = unit: a bound of one variable keeps no
+    // term of its own.
     struct Constraint {
         LinearTerm expr; // no constant
         Rational bound;
         bool strict;
         std::uint32_t assertion;
+        std::uint32_t unit = noUnit;
+        bool negated = false;
+
+        static constexpr std::uint32_t noUnit = std::numeric_limits<std::uint32_t>::max();
+        // f(x, a) for every entry a * x of the constraint's left side.
+        template <class F> void forEachEntry(F f) const {
+            if (unit != noUnit) {
+                static const Rational plus = 1, minus = -1;
+                f(unit, negated ? minus : plus);
+                return;
+            }
+            for (const auto& [x, a] : expr.coeffs)
+                f(x, a);
+        }
     };
     struct Side {
         ExactBound bound{EpsValue<Rational>(), true}; // absent at first
