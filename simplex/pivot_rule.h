@@ -16,8 +16,9 @@
 //   steepest  the broken variable b with the largest violation^2 / w_b leaves, w_b being
 //             1 + the sum of the squares of b's row at the nonbasic variables that were
 //             given rows (the slacks; for a slack b this is its row of the basis inverse);
-//             entering as greedy. Only the float engine keeps the weights, in its row sweep;
-//             the exact engine, whose rows live as residues, chooses as greedy.
+//             entering as greedy. The float engine keeps the weights in its row sweep,
+//             the factorized exact side as dual Devex weights from the entering column;
+//             the residue tableau, whose rows live as residues, chooses as greedy.
 //
 // An engine holds its RuleSettings and its RuleStats; the state of one check (the repeats,
 // the switch) lives in the PivotChooser that the check makes (simplex/pivot_chooser.h).
