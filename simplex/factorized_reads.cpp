@@ -50,6 +50,17 @@ void forNonbasicProblemColumns(const Engine& e, std::uint32_t n, F f) {
 
 } // namespace
 
+FactorizedRowUpdate::Row& FactorizedRowUpdate::clearedRow(const Engine& e, std::uint32_t b) const {
+    Row& out = e.rows[b];
+    out.names = e.names;
+    if (out.coeffs.empty() && !spare.empty()) {
+        out.coeffs = std::move(spare.back());
+        spare.pop_back();
+    }
+    zeroed(out.coeffs, e.numVars);
+    return out;
+}
+
 const Rational& FactorizedRowUpdate::entry(const Engine& e, std::uint32_t b,
                                            std::uint32_t j) const {
     if (!e.basic.contains(b) || !e.nonbasic.contains(j))
@@ -139,13 +150,7 @@ void FactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
     const std::vector<mpz_class>& yn = y.numerators[0];
     const mpz_class den = y.denominators[0] * scaleT;
 
-    Row& out = e.rows[b];
-    out.names = e.names;
-    if (out.coeffs.empty() && !spare.empty()) {
-        out.coeffs = std::move(spare.back());
-        spare.pop_back();
-    }
-    zeroed(out.coeffs, e.numVars);
+    Row& out = clearedRow(e, b);
     for (std::size_t q = 0; q < pivotRows.size(); ++q)
         quotient(out.coeffs[n + pivotRows[q]], yn[q] * equations[pivotRows[q]].scale, den);
     std::vector<std::uint32_t> terms; // a_tj by problem variable, as an index + 1, for slack t
@@ -237,13 +242,7 @@ void FactorizedRowUpdate::readUpdatedRow(const Engine& e, std::uint32_t b) const
     const ExactSolution y = updated.solve(rhs, true);
     const std::vector<mpz_class>& yn = y.numerators[0];
     const mpz_class& den = y.denominators[0];
-    Row& out = e.rows[b];
-    out.names = e.names;
-    if (out.coeffs.empty() && !spare.empty()) {
-        out.coeffs = std::move(spare.back());
-        spare.pop_back();
-    }
-    zeroed(out.coeffs, e.numVars);
+    Row& out = clearedRow(e, b);
     for (std::uint32_t r = 0; r < e.alphaCount; ++r)
         if (equations[r].present && e.nonbasic.contains(n + r))
             quotient(out.coeffs[n + r], yn[rowSlot[r]] * equations[r].scale, den);

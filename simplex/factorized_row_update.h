@@ -132,6 +132,8 @@ struct FactorizedRowUpdate {
     bool refactor(const Engine& e, std::uint32_t attempts) const;
     void ensureFactor(const Engine& e) const;
     void readRow(const Engine& e, std::uint32_t b) const;
+    // rows[b], named, of numVars zero coefficients (in a forgotten row's storage if any).
+    Row& clearedRow(const Engine& e, std::uint32_t b) const;
     void readColumn(const Engine& e, std::uint32_t c) const;
     // The same through `updated`.
     void readUpdatedRow(const Engine& e, std::uint32_t b) const;
