@@ -132,20 +132,25 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     sweepOrder[rowSlot[c]] = c;
     FloatKind::reciprocal(reciprocal, rowR[q]);
     const double x = reciprocal;
-    for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
-        FloatKind::negatedProduct(rowC[k], rowR[k], x);
-    slotOf[r] = q;
-    slotOf[c] = s;
-    rowC[q] = x;
     sweepSlots.clear();
     sparseSweep = false;
-    if (!denseSweep) {
+    if (denseSweep) {
         for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
+            FloatKind::negatedProduct(rowC[k], rowR[k], x);
+    } else {
+        // The non-zero slots are gathered in the same pass (slot q's entry, about -1, is
+        // replaced by x below: non-zero either way).
+        for (std::uint32_t k = 0; k < nonbasicSlots; ++k) {
+            FloatKind::negatedProduct(rowC[k], rowR[k], x);
             if (rowC[k] != 0.0)
                 sweepSlots.push_back(k);
+        }
         sparseSweep = sweepSlots.size() <= nonbasicSlots / sparseShare;
         sparseSweeps += sparseSweep;
     }
+    slotOf[r] = q;
+    slotOf[c] = s;
+    rowC[q] = x;
     if (weighing) {
         slackMask[q] = hasRow[r] ? ~std::uint64_t(0) : 0;
         weights[c] = 1.0 + maskedSquares(rowC, slackMask.data(), nonbasicSlots);
