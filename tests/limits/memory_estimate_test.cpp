@@ -16,14 +16,7 @@
 #include "simplex/simplex.h"
 #include "tests/support/block_feed.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define LRABENCH_SANITIZED_MEMORY 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define LRABENCH_SANITIZED_MEMORY 1
-#endif
+#include "tests/support/sanitized_memory.h"
 
 namespace {
 
