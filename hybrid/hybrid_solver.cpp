@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <stdexcept>
 #include <type_traits>
 
 #include "hybrid/check_progress.h"
@@ -25,6 +26,15 @@ timeval now() {
 void tell(const HybridSolver& solver, CheckPhase phase) {
     if (CheckProgress* progress = checkProgress())
         progress->phase(solver, phase);
+}
+
+// Each coefficient converted for the float engine.
+FloatSimplex::Entries floatEntries(const ExactSimplex::Entries& entries) {
+    FloatSimplex::Entries converted;
+    converted.reserve(entries.size());
+    for (const auto& [j, q] : entries)
+        converted.emplace_back(j, mpq_get_d(q.get_mpq_t()));
+    return converted;
 }
 
 // The variables of the exact engine that the solver's side does not use.
@@ -59,11 +69,16 @@ void HybridSolver::addRow(std::uint32_t i, const ExactSimplex::Entries& entries)
         factorizedSimplex.addRow(i, entries);
     if (mode == CheckMode::ExactOnly)
         return;
-    FloatSimplex::Entries converted;
-    converted.reserve(entries.size());
-    for (const auto& [j, q] : entries)
-        converted.emplace_back(j, mpq_get_d(q.get_mpq_t()));
-    floatSimplex.addRow(i, converted);
+    floatSimplex.addRow(i, floatEntries(entries));
+}
+
+void HybridSolver::addSlack(const ExactSimplex::Entries& entries) {
+    if (side != ExactSide::Factorized)
+        throw std::logic_error("the tableau side holds a fixed set of variables");
+    factorizedSimplex.addSlack(entries);
+    if (mode == CheckMode::ExactOnly)
+        return;
+    floatSimplex.addSlack(floatEntries(entries));
 }
 
 // The float engine first, with the bound converted for its slot, then the exact engine.

@@ -48,6 +48,11 @@ struct HybridSolver {
     // The same from the row's non-zero entries (variable, coefficient), variables ascending:
     // each engine takes them sparsely, the float engine converted as above.
     void addRow(std::uint32_t i, const ExactSimplex::Entries& entries);
+    // A new slack variable, the last of the names (the caller has named it), basic with the
+    // row of the entries over the problem variables, in the engines as they stand between
+    // checks: no engine is rebuilt and no basis changes. The factorized side only (its
+    // tableau-side counterpart holds a fixed set of variables).
+    void addSlack(const ExactSimplex::Entries& entries);
     void setLower(std::uint32_t i, const ExactBound& b);
     void setUpper(std::uint32_t i, const ExactBound& b);
     void assertLower(std::uint32_t i, const ExactBound& b);

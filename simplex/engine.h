@@ -170,6 +170,13 @@ template <class Kind> struct Simplex {
     // each row update takes them in time of their number, not of numVars, where it can.
     void addRow(std::uint32_t i, const Entries& entries);
 
+    // tableau: a new variable, the last (numVars grows by one), basic with the row of the
+    // entries over the problem variables, basic or not; its value follows from theirs. Only
+    // the engines whose row update adds slacks (its addSlack) grow: the float and the
+    // factorized ones. The slack is a constraint's (alphaCount grows too) when the engine
+    // has multipliers.
+    std::uint32_t addSlack(const Entries& entries);
+
     // bounds: replace a bound and raise `relaxed`; nothing else moves.
     void setLower(std::uint32_t x, const Bound& b);
     void setUpper(std::uint32_t x, const Bound& b);

@@ -92,6 +92,24 @@ void FactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Entries& entr
     factorCurrent = false;
 }
 
+void FactorizedRowUpdate::addSlack(Engine& e, std::uint32_t i, const Entries& entries) {
+    if (!equations.empty()) { // else addRow sizes everything for the engine as it is now
+        equations.emplace_back();
+        position.push_back(0);
+        rowRead.push_back(0);
+        alphaRead.push_back(0);
+        if (weighing)
+            weights.push_back(1.0);
+    }
+    zeroRow.reset(); // of the old width
+    zeroAlpha.reset();
+    addRow(e, i, entries);
+    EpsValue<Rational> value;
+    for (const auto& [j, q] : entries)
+        value += q * e.values[j];
+    e.values[i] = std::move(value);
+}
+
 // The entering column replaces the leaving one in B (one solve modulo p); after
 // refactorInterval such updates, or when the update's pivot is zero modulo p, the next read
 // factorizes the new basis.

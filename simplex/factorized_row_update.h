@@ -101,6 +101,10 @@ struct FactorizedRowUpdate {
     void addRow(Engine& e, std::uint32_t i, const Row& expr);
     // The same from the row's non-zero entries, in time of their number.
     void addRow(Engine& e, std::uint32_t i, const Entries& entries);
+    // i, the variable the engine has just added (the last), becomes basic with the row of
+    // the entries; its value follows from theirs. The factorization is rebuilt at the next
+    // read, F as before: the basis gains a basic slack.
+    void addSlack(Engine& e, std::uint32_t i, const Entries& entries);
     // The pivot's first step (r leaves, c enters): with theta, every basic value but r's
     // moves by its coefficient of c times theta; c's column replaces r's in `updated`, or
     // the factorization becomes stale.

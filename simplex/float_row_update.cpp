@@ -23,12 +23,15 @@ constexpr std::uint32_t sparseShare = 4;
 // vary threefold.)
 constexpr std::size_t slabBytes = std::size_t(8) << 20;
 
+// The doubles of n entries rounded up to whole cache lines.
+std::uint32_t wholeLines(std::uint32_t n) { return (n + lineDoubles - 1) / lineDoubles * lineDoubles; }
+
 } // namespace
 
 // Every variable nonbasic, in the slot of its own index, and without a row.
 void FloatRowUpdate::layOut(const FloatSimplex& e) {
     const std::uint32_t n = e.numVars;
-    stride = (n + lineDoubles - 1) / lineDoubles * lineDoubles;
+    stride = wholeLines(n);
     rowOf.assign(n, nullptr);
     rowSlot.assign(n, 0);
     sweepOrder.reserve(n);
@@ -43,9 +46,8 @@ void FloatRowUpdate::layOut(const FloatSimplex& e) {
 
 void FloatRowUpdate::Unmap::operator()(double* cells) const { munmap(cells, bytes); }
 
-void FloatRowUpdate::newSlab(std::uint32_t numVars) {
+void FloatRowUpdate::newSlab(std::size_t left) {
     const std::size_t rowBytes = std::size_t(stride) * sizeof(double);
-    const std::size_t left = numVars - rowCells.size(); // each row belongs to one variable
     const std::size_t rows = std::min(left, std::max<std::size_t>(1, slabBytes / rowBytes));
     const std::size_t bytes = rows * rowBytes;
     void* cells = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -60,7 +62,7 @@ double* FloatRowUpdate::cellsFor(std::uint32_t i) {
     if (rowOf[i])
         return rowOf[i];
     if (slabRowsLeft == 0)
-        newSlab(static_cast<std::uint32_t>(rowOf.size()));
+        newSlab(rowOf.size() - rowCells.size()); // each row belongs to one variable
     rowOf[i] = slabNext; // +0.0 throughout, as mapped
     slabNext += stride;
     --slabRowsLeft;
@@ -106,6 +108,58 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Entries& ent
     }
     e.rows[i].names = e.names;
     takeBasicSlot(i);
+}
+
+void FloatRowUpdate::widen(std::uint32_t newStride) {
+    const std::uint32_t oldStride = stride;
+    const std::vector<Slab> old = std::move(slabs);
+    slabs.clear();
+    slabRowsLeft = 0;
+    stride = newStride;
+    for (std::size_t k = 0; k < rowCells.size(); ++k) {
+        if (slabRowsLeft == 0)
+            newSlab(rowOf.size() - k);
+        std::copy_n(rowCells[k], oldStride, slabNext);
+        rowCells[k] = slabNext;
+        slabNext += stride;
+        --slabRowsLeft;
+    }
+    for (std::uint32_t b : sweepOrder)
+        rowOf[b] = rowCells[rowSlot[b]];
+}
+
+// The new slot is the last one, among the basic slots; no row holds anything there yet.
+void FloatRowUpdate::addSlack(FloatSimplex& e, std::uint32_t i, const Entries& entries) {
+    const std::uint32_t n = e.numVars;
+    if (stride == 0) {
+        addRow(e, i, entries); // no row yet: every variable nonbasic, laid out afresh
+        return;
+    }
+    if (n > stride)
+        widen(wholeLines(std::max(n, 2 * stride)));
+    rowOf.push_back(nullptr);
+    rowSlot.push_back(0);
+    slotOf.push_back(n - 1);
+    hasRow.push_back(1);
+    written.push_back(0);
+    weighing = false;
+    double* row = cellsFor(i);
+    EpsValue<double> value;
+    for (const auto& [j, a] : entries) {
+        value.real += a * e.values[j].real;
+        value.eps += a * e.values[j].eps;
+        if (slotOf[j] < nonbasicSlots) {
+            row[slotOf[j]] += a;
+            continue;
+        }
+        const double* rowJ = rowOf[j];
+        for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
+            row[k] += a * rowJ[k];
+    }
+    for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
+        noteWritten(k, row[k]);
+    e.rows[i].names = e.names;
+    e.values[i] = value;
 }
 
 void FloatRowUpdate::takeBasicSlot(std::uint32_t i) {

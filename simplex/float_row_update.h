@@ -104,6 +104,11 @@ struct FloatRowUpdate {
     // The same from the row's non-zero entries: every other entry of the row +0.0, and the
     // trade of i's column made only in the rows that are read (i's own and the basic ones).
     void addRow(Simplex<FloatKind>& e, std::uint32_t i, const Entries& entries);
+    // i, a variable the engine has just added (the last), becomes basic with the row of the
+    // entries over the problem variables: each nonbasic one's coefficient where it stands,
+    // each basic one's row times its coefficient, summed in the entries' order; i's value
+    // follows from theirs. Rows grow wider (copied once) when i does not fit their stride.
+    void addSlack(Simplex<FloatKind>& e, std::uint32_t i, const Entries& entries);
     // The new row of c at the nonbasic slots from the row of r, and the traded slots, on the
     // calling thread, before the sets change.
     void enter(Simplex<FloatKind>& e, std::uint32_t r, std::uint32_t c);
@@ -149,8 +154,10 @@ struct FloatRowUpdate {
     // Variables u and v trade slots, in every row; nothing moves in the cells while both
     // slots hold +0.0 in every row (rows only added, at other variables).
     void tradeSlots(std::uint32_t u, std::uint32_t v);
-    // A new block of cells for up to the rows the engine may still add.
-    void newSlab(std::uint32_t numVars);
+    // A new block of cells for up to left more rows (those the engine may still add).
+    void newSlab(std::size_t left);
+    // Every row moved into new cells of the given stride, entries kept.
+    void widen(std::uint32_t newStride);
     // v written at slot k of a row: the slot is marked written unless v is +0.0.
     void noteWritten(std::uint32_t k, double v) {
         if (v != 0.0 || std::signbit(v))

@@ -1,8 +1,18 @@
 #include "simplex/index_set.h"
 
 #include <cstring>
+#include <utility>
 
 IndexSet::IndexSet(std::uint32_t cap) : capacity(cap), flags(new unsigned char[cap]()) {}
+
+void IndexSet::grow(std::uint32_t cap) {
+    if (cap <= capacity)
+        return;
+    std::unique_ptr<unsigned char[]> wider(new unsigned char[cap]());
+    std::memcpy(wider.get(), flags.get(), capacity);
+    flags = std::move(wider);
+    capacity = cap;
+}
 
 // Scans eight flag bytes at a time; the first non-zero byte of a word is found from the
 // count of trailing zero bits (bytes are laid out little-end first on the targets we build

@@ -24,6 +24,9 @@ struct IndexSet {
     // The least member greater than i, or capacity when there is none.
     std::uint32_t next(std::uint32_t i) const { return scanFrom(i + 1); }
     bool empty() const { return first() == capacity; }
+    // Room for indices up to cap-1 (cap >= capacity), the members kept; no one may read the
+    // set meanwhile.
+    void grow(std::uint32_t cap);
 
   private:
     // The least member at or after position from.

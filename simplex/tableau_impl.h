@@ -1,9 +1,12 @@
 // Construction and rows. The sets and bounds are allocated here once; later operations never
-// reallocate them. `rows` are allocated here with their coefficients unless the row update
+// reallocate them, but for addSlack, which adds a variable between checks. `rows` are allocated here with their coefficients unless the row update
 // fills them where they are read (RowsOnDemand), and `alphaRows` too unless it holds no rows
 // to rewrite (HoldsNoRows). The default teardown frees alphaRows before its names (members go
 // in reverse order of declaration).
 #pragma once
+
+#include <stdexcept>
+#include <string>
 
 #include "simplex/simplex.h"
 
@@ -50,4 +53,27 @@ template <class Kind> void Simplex<Kind>::addRow(std::uint32_t i, const Entries&
     basic.insert(i);
     nonbasic.erase(i);
     listsCurrent = false;
+}
+
+template <class Kind> std::uint32_t Simplex<Kind>::addSlack(const Entries& entries) {
+    if constexpr (requires { rowUpdate.addSlack(*this, numVars, entries); }) {
+        const std::uint32_t i = numVars++;
+        rows.emplace_back(RowsOnDemand<RowUpdate> ? &simplex_detail::noNames : names);
+        lower.push_back(Kind::absentLower());
+        upper.push_back(Kind::absentUpper());
+        values.emplace_back();
+        basic.grow(numVars);
+        nonbasic.grow(numVars);
+        broken.grow(numVars);
+        if (alphaRows) {
+            alphaNames->push_back("alpha" + std::to_string(alphaCount++));
+            alphaRows->emplace_back(&simplex_detail::noNames);
+        }
+        rowUpdate.addSlack(*this, i, entries);
+        basic.insert(i);
+        listsCurrent = false;
+        return i;
+    } else {
+        throw std::logic_error("this engine holds a fixed set of variables");
+    }
 }

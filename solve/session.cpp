@@ -401,6 +401,27 @@ void Session::build(bool carry) {
         built(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
+// The slacks made since the engines were built join them as they stand, each basic with its
+// row; the next sync gives them their bounds.
+void Session::extend() {
+    const std::uint64_t v = vars.size(), s = slacks.size();
+    if (settleTeam)
+        settleTeam(s, v);
+    const auto start = std::chrono::steady_clock::now();
+    refuseIfTooLarge(v, s);
+    engineNames.reserve(v + s);
+    for (std::uint32_t k = builtSlacks; k < s; ++k) {
+        engineNames.emplace_back(1, 's');
+        engineNames.back() += std::to_string(k + 1);
+        solver->addSlack(slackRows[k].coeffs);
+    }
+    builtSlacks = static_cast<std::uint32_t>(s);
+    engineLower.resize(v + s, absentBound);
+    engineUpper.resize(v + s, absentBound);
+    if (built)
+        built(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 // Every bound that differs from the engines' (in the engines' units) is asserted when it is
 // tighter and replaced when it is looser (a pop gave it back).
 void Session::sync() {
@@ -446,6 +467,9 @@ bool Session::engineCheck() {
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             build(false);
+        else if (solver && builtVars == vars.size() && builtSlacks < slacks.size() &&
+                 solver->side == ExactSide::Factorized)
+            extend();
         else if (!solver || builtVars != vars.size() || builtSlacks != slacks.size())
             build(true);
         sync();

@@ -17,12 +17,13 @@
 // so that a conflict between bounds, or of the exact engine's conflict row, becomes a Farkas
 // certificate over the constraints, and the named assertions it uses an unsat core.
 //
-// The engines have a fixed set of variables: they are built at the first check, and built
-// again whenever variables or slacks were added since. A rebuild carries the basis of the
-// engine that searches (the float engine, or the exact engine alone) over to the new one,
-// the new slacks basic and the new variables nonbasic, so the search goes on from where it
-// stood; the counters carry over too. A rebuild waits until a check needs it: while the
-// exact engine's values, with 0 for the newer variables, meet every bound, they answer.
+// The engines are built at the first check. Under a rule other than Bland's, slacks made
+// since join the engines as they stand (each basic with its row, the basis kept). Otherwise,
+// and whenever variables were added, the engines are built again: a rebuild carries the
+// basis of the engine that searches (the float engine, or the exact engine alone) over to the
+// new one, the new slacks basic and the new variables nonbasic, so the search goes on from
+// where it stood; the counters carry over too. Either waits until a check needs it: while
+// the exact engine's values, with 0 for the newer variables, meet every bound, they answer.
 #pragma once
 
 #include <cstdint>
@@ -206,6 +207,8 @@ class Session {
     void refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const;
     void replaceEngines(std::uint64_t v, std::uint64_t s);
     void build(bool carry);
+    // The slacks made since the last build or extension, added to the engines as they stand.
+    void extend();
     // The basis of the engine that searches, indexed as the engines about to be built will
     // be: the old variables and slacks as they stood, new slacks basic, new variables
     // nonbasic. Empty when there are no engines yet.

@@ -3,7 +3,10 @@
 // the certificate of each answer, checked by the independent checker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
+#include <string>
 
 #include "solve/session.h"
 
@@ -237,6 +240,55 @@ TEST(SessionRows, NewTermsMetByTheLastModelNeedNoRebuild) {
                   (std::vector<std::string>{"x >= 0", "x + y <= 4", "x + 2y >= 50"}));
         EXPECT_EQ(t.s.slackCount(), 3u);
     }
+}
+
+// A script that brings a new term to every check, with scopes opened and closed on the way:
+// under Bland's rule the engines are rebuilt for each, under the other rules the terms join
+// the engines as they stand. Every setting gives the same answers, each certified.
+TEST(SessionRows, TermsAddedBetweenChecksDecideAsARebuildDoes) {
+    std::vector<std::vector<bool>> answers;
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        std::srand(7);
+        Script t(setting);
+        std::vector<std::uint32_t> x;
+        std::vector<int> point;
+        for (int j = 0; j < 5; ++j) {
+            std::string name = "x";
+            name += std::to_string(j);
+            x.push_back(t.s.addVariable(name));
+            point.push_back(std::rand() % 7);
+            t.assertNamed("box", term({{x[j], 1}}), Relation::Ge);
+            t.assertNamed("box", term({{x[j], 1}}, -6), Relation::Le);
+        }
+        answers.emplace_back();
+        for (int step = 0; step < 60; ++step) {
+            if (step % 7 == 3)
+                t.s.push();
+            LinearTerm sum = term({});
+            int value = 0;
+            for (int j = 0; j < 5; ++j)
+                if (std::rand() % 2 == 0) {
+                    const int c = std::rand() % 9 - 4;
+                    sum = addScaled(sum, term({{x[j], c}}), Rational(1));
+                    value += c * point[j];
+                }
+            // Mostly with room at the point; now and then cutting it off.
+            const int room = std::rand() % 10 == 0 ? -1 : std::rand() % 4;
+            const bool upper = std::rand() % 2 == 0;
+            sum.constant = upper ? -(value + room) : -(value - room);
+            std::string name = "atom ";
+            name += std::to_string(step);
+            t.assertNamed(name.c_str(), sum, upper ? Relation::Le : Relation::Ge);
+            answers.back().push_back(t.check());
+            if (step % 7 == 6 || (!answers.back().back() && t.s.depth() > 0))
+                t.s.pop();
+        }
+    }
+    for (std::size_t k = 1; k < answers.size(); ++k)
+        EXPECT_EQ(answers[k], answers[0]) << settings[k].name << " against " << settings[0].name;
+    EXPECT_NE(std::count(answers[0].begin(), answers[0].end(), false), 0);
+    EXPECT_NE(std::count(answers[0].begin(), answers[0].end(), true), 0);
 }
 
 } // namespace
