@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "driver/idle_cores.h"
+#include "simplex/region_work.h"
 
 namespace {
 
@@ -37,5 +39,10 @@ void settleDefaultTeam(std::uint64_t rows, std::uint64_t columns) {
         static const std::optional<unsigned> measured = measureIdleCores();
         idle = measured.value_or(cores);
     }
-    omp_set_num_threads(static_cast<int>(teamSize(cores, idle, work)));
+    const unsigned team = teamSize(cores, idle, work);
+    omp_set_num_threads(static_cast<int>(team));
+    // A sweep of w entries costs w alone and w / t + t x threadEntries with the team: the
+    // team pays from w = t^2 x threadEntries / (t - 1) on (a sparse pivot is far below).
+    setLeastRegionWork(team == 1 ? std::numeric_limits<std::uint64_t>::max()
+                                 : std::uint64_t(team) * team * threadEntries / (team - 1));
 }

@@ -1,5 +1,6 @@
 #include "simplex/float_row_update.h"
 
+#include <omp.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -36,8 +37,9 @@ void FloatRowUpdate::layOut(const FloatSimplex& e) {
     rowSlot.assign(n, 0);
     sweepOrder.reserve(n);
     slotOf.resize(n);
+    varAt.resize(n);
     for (std::uint32_t j = 0; j < n; ++j)
-        slotOf[j] = j;
+        slotOf[j] = varAt[j] = j;
     nonbasicSlots = n;
     hasRow.assign(n, 0);
     written.assign(n, 0);
@@ -80,6 +82,8 @@ void FloatRowUpdate::tradeSlots(std::uint32_t u, std::uint32_t v) {
     std::swap(written[su], written[sv]);
     slotOf[u] = sv;
     slotOf[v] = su;
+    varAt[sv] = u;
+    varAt[su] = v;
 }
 
 void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
@@ -140,6 +144,7 @@ void FloatRowUpdate::addSlack(FloatSimplex& e, std::uint32_t i, const Entries& e
     rowOf.push_back(nullptr);
     rowSlot.push_back(0);
     slotOf.push_back(n - 1);
+    varAt.push_back(i);
     hasRow.push_back(1);
     written.push_back(0);
     weighing = false;
@@ -193,21 +198,28 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
             FloatKind::negatedProduct(rowC[k], rowR[k], x);
     } else {
         // The non-zero slots are gathered in the same pass (slot q's entry, about -1, is
-        // replaced by x below: non-zero either way).
-        for (std::uint32_t k = 0; k < nonbasicSlots; ++k) {
-            FloatKind::negatedProduct(rowC[k], rowR[k], x);
-            if (rowC[k] != 0.0)
-                sweepSlots.push_back(k);
-        }
+        // replaced by x below: non-zero either way). A zero entry stays as it is: the product
+        // would differ at most in its sign, and a page of zeros stays unwritten.
+        for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
+            if (rowR[k] != 0.0) {
+                FloatKind::negatedProduct(rowC[k], rowR[k], x);
+                if (rowC[k] != 0.0)
+                    sweepSlots.push_back(k);
+            }
         sparseSweep = sweepSlots.size() <= nonbasicSlots / sparseShare;
         sparseSweeps += sparseSweep;
     }
     slotOf[r] = q;
     slotOf[c] = s;
+    varAt[q] = r;
+    varAt[s] = c;
     rowC[q] = x;
     if (weighing) {
         slackMask[q] = hasRow[r] ? ~std::uint64_t(0) : 0;
-        weights[c] = 1.0 + maskedSquares(rowC, slackMask.data(), nonbasicSlots);
+        // Every non-zero entry of the row is at a slot gathered above.
+        weights[c] = 1.0 + (denseSweep ? maskedSquares(rowC, slackMask.data(), nonbasicSlots)
+                                       : maskedSquaresAt(rowC, slackMask.data(), sweepSlots.data(),
+                                                         static_cast<std::uint32_t>(sweepSlots.size())));
         staleWeight[c] = 0;
     }
     TextbookRowUpdate<FloatKind>::enterAlpha(e, r, c, x);
@@ -235,6 +247,9 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
         return;
     }
     row[q] = row[s];
+    const std::size_t thread = static_cast<std::size_t>(omp_get_thread_num());
+    if (thread < rewrittenBy.size())
+        ++rewrittenBy[thread].n;
     const double* rowC = rowOf[c];
     if (sparseSweep && std::isfinite(y)) {
         addMultipleAt(row, y, rowC, sweepSlots.data(),
@@ -248,6 +263,22 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
     }
     TextbookRowUpdate<FloatKind>::eliminateAlpha(e, b, c, y, scratch);
     FloatKind::setZero(row[s]);
+}
+
+std::uint64_t FloatRowUpdate::sweepWork(std::size_t rows) {
+    const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
+    if (rewrittenBy.size() < threads)
+        rewrittenBy.resize(threads);
+    std::uint64_t rewritten = 0;
+    for (Count& count : rewrittenBy) {
+        rewritten += count.n;
+        count.n = 0;
+    }
+    if (!sweptBefore)
+        rewritten = rows;
+    sweptBefore = true;
+    const std::uint64_t swept = sparseSweep ? sweepSlots.size() : nonbasicSlots;
+    return rewritten * swept + rows * 8;
 }
 
 void FloatRowUpdate::startWeights(const FloatSimplex& e) {

@@ -87,12 +87,18 @@ struct FloatRowUpdate {
                                             // order of the rows in memory, which pivots sweep
     double reciprocal = 0.0;                // x = 1 / a of the pivot under way
     std::vector<std::uint32_t> slotOf;      // by variable
+    std::vector<std::uint32_t> varAt;       // by slot: the variable there
     std::vector<unsigned char> hasRow;      // by variable: was given a row
     bool denseSweep = false;                // every pivot sweeps every nonbasic slot
     std::vector<std::uint32_t> sweepSlots;  // the pivot's entering row: its non-zero nonbasic
                                             // slots, when it is swept at those alone
     bool sparseSweep = false;               // the pivot under way sweeps sweepSlots alone
     std::uint64_t sparseSweeps = 0;         // pivots that swept sweepSlots alone
+    struct alignas(64) Count {
+        std::uint64_t n = 0;
+    };
+    std::vector<Count> rewrittenBy;         // by thread: rows rewritten since sweepWork
+    bool sweptBefore = false;               // rewrittenBy counts a pivot's rows
     bool weighing = false;                  // weights are kept
     std::vector<double> weights;            // by variable: w_b of basic b, while weighing,
                                             // unless stale
@@ -126,6 +132,20 @@ struct FloatRowUpdate {
     }
     bool mentions(const Simplex<FloatKind>& e, std::uint32_t b, std::uint32_t j) const {
         return entry(e, b, j) != 0.0;
+    }
+    // About the entries the pivot under way (after enter) rewrites in that many basic rows:
+    // its swept slots in as many rows as the last pivot rewrote (every row, the first time),
+    // and a few entries' worth a row for reading its coefficient of the entering column.
+    std::uint64_t sweepWork(std::size_t rows);
+    // f(j, coefficient) for every nonbasic j that basic b's row mentions, in slot order.
+    template <class F>
+    void forEachNonbasicEntry(const Simplex<FloatKind>&, std::uint32_t b, F f) const {
+        const double* row = stride != 0 ? rowOf[b] : nullptr;
+        if (!row)
+            return;
+        for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
+            if (row[k] != 0.0)
+                f(varAt[k], row[k]);
     }
     // rows[i] of basic i, copied out by variable into the engine's `rows`; zeros for a
     // variable without a row.

@@ -192,3 +192,13 @@ double maskedSquares(const double* row, const std::uint64_t* mask, std::uint32_t
     static const auto code = chosenFloatSquaresKernel().code;
     return code(row, mask, count);
 }
+
+double maskedSquaresAt(const double* row, const std::uint64_t* mask, const std::uint32_t* slots,
+                       std::uint32_t count) {
+    double p[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t k = slots[i];
+        p[k & 7] += masked(row[k] * row[k], mask[k]);
+    }
+    return combine(p);
+}

@@ -42,3 +42,8 @@ const FloatSquaresKernel& chosenFloatSquaresKernel();
 // The sum over k of row[k]^2 where mask[k] has every bit set, in the order above, by the
 // chosen variant.
 double maskedSquares(const double* row, const std::uint64_t* mask, std::uint32_t count);
+
+// The same sum over the slots listed (ascending), where every entry of the row at a slot not
+// listed is a zero: those add +0.0 to their partial sum, so the result has the same bits.
+double maskedSquaresAt(const double* row, const std::uint64_t* mask, const std::uint32_t* slots,
+                       std::uint32_t count);

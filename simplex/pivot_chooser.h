@@ -219,24 +219,32 @@ template <class Kind> std::uint32_t PivotChooser<Kind>::largestWeighedViolation(
 // The suitable partner of basic i with the largest |coefficient|, the smaller index on a
 // tie; numVars when there is none, and in the float engine when that coefficient is below
 // floatPivotTolerance of the largest |coefficient| of the row at any nonbasic variable.
+// A row update that walks a basic row's non-zero entries at nonbasic variables itself (in an
+// order of its own) spares the walk over every nonbasic variable; the order of the walk
+// changes nothing, as a tie goes to the smaller index either way.
 template <class Kind>
 std::uint32_t PivotChooser<Kind>::largestPartner(std::uint32_t i, bool increase) const {
     const std::uint32_t n = e.numVars;
     std::uint32_t best = n;
     const Number* bestCoefficient = nullptr;
     double rowLargest = 0;
-    for (std::uint32_t j = e.nonbasic.first(); j != n; j = e.nonbasic.next(j)) {
-        if (!e.mentions(i, j))
-            continue;
-        const Number& c = e.coefficient(i, j);
+    const auto consider = [&](std::uint32_t j, const Number& c) {
         if constexpr (tolerant)
             rowLargest = std::fmax(rowLargest, std::fabs(c));
         if (!e.suitable(j, c, increase))
-            continue;
-        if (best == n || pivot_chooser_detail::largerMagnitude(c, *bestCoefficient)) {
+            return;
+        if (best == n || pivot_chooser_detail::largerMagnitude(c, *bestCoefficient) ||
+            (j < best && !pivot_chooser_detail::largerMagnitude(*bestCoefficient, c))) {
             best = j;
             bestCoefficient = &c;
         }
+    };
+    if constexpr (requires { e.rowUpdate.forEachNonbasicEntry(e, i, consider); }) {
+        e.rowUpdate.forEachNonbasicEntry(e, i, consider);
+    } else {
+        for (std::uint32_t j = e.nonbasic.first(); j != n; j = e.nonbasic.next(j))
+            if (e.mentions(i, j))
+                consider(j, e.coefficient(i, j));
     }
     if constexpr (tolerant) {
         if (best != n && std::fabs(*bestCoefficient) < floatPivotTolerance * rowLargest)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "simplex/region_work.h"
 #include "simplex/row_blocks.h"
 #include "simplex/simplex.h"
 
@@ -105,7 +106,10 @@ void Simplex<Kind>::exchange(std::uint32_t r, std::uint32_t c, const Value* thet
         if constexpr (SweepOrder<RowUpdate>)
             swept = &rowUpdate.sweepOrder;
         simplex_detail::RowUpdateTask<Kind> task{this, r, c, swept, &nonbasicList, theta};
-#pragma omp parallel
+        bool region = true;
+        if constexpr (requires(RowUpdate& u) { u.sweepWork(std::size_t()); })
+            region = rowUpdate.sweepWork(swept->size()) >= leastRegionWork();
+#pragma omp parallel if (region)
         simplex_detail::updateBasicRows(&task);
     }
 

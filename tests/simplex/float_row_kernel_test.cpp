@@ -190,12 +190,16 @@ struct Tally {
 };
 
 // Random pivots on the float engine over the rows of a generated problem, each row scaled
-// by 2 to a power from scales; after every pivot every entry of the tableau is compared.
+// by 2 to a power from scales; after every pivot every entry of the tableau is compared: bit
+// for bit when every pivot sweeps densely (as lrabench-inspect has it), else up to the sign
+// of a zero (the engine leaves a zero entry of the entering row, and of the rows swept at a
+// sparse one's entries, as it stands).
 Tally pivotAndCompare(std::uint32_t vars, std::uint32_t constraints, std::int32_t range,
-                      const std::vector<int>& scales, std::uint32_t pivots) {
+                      const std::vector<int>& scales, std::uint32_t pivots, bool dense) {
     std::srand(1);
     const Problem p = generate(vars, constraints, 1, range);
     FloatSimplex e(p.names);
+    e.rowUpdate.denseSweep = dense;
     Lcg rng{vars * 1000u + constraints};
     for (std::uint32_t k = 0; k < p.constraints.size(); ++k) {
         LinearExpr<double> row = KindOps<FloatKind>::row(p.constraints[k].expr);
@@ -232,6 +236,8 @@ Tally pivotAndCompare(std::uint32_t vars, std::uint32_t constraints, std::int32_
             const std::vector<double>& row = e.row(b).coeffs;
             for (std::uint32_t j = 0; j < e.numVars; ++j) {
                 const double got = row[j];
+                if (!dense && got == 0.0 && expected[b][j] == 0.0)
+                    continue;
                 EXPECT_EQ(bitsOf(got), bitsOf(expected[b][j]))
                     << "pivot " << step << " (" << r << ", " << c << ") row " << b << " column "
                     << j << ": " << got << " for " << expected[b][j];
@@ -250,10 +256,12 @@ Tally pivotAndCompare(std::uint32_t vars, std::uint32_t constraints, std::int32_
 // Ordinary rows: fractions accumulate, and many rows keep their zero at c.
 TEST(FloatPivot, RowsMatchTheScalarRuleOnGeneratedProblems) {
     for (int threads : {1, 3}) {
-        ThreadCount guard(threads);
-        SCOPED_TRACE(threads);
-        const Tally tally = pivotAndCompare(13, 40, 100, {0}, 150);
-        EXPECT_GT(tally.pivots, 100u);
+        for (bool dense : {true, false}) {
+            ThreadCount guard(threads);
+            SCOPED_TRACE(testing::Message() << threads << (dense ? " dense" : ""));
+            const Tally tally = pivotAndCompare(13, 40, 100, {0}, 150, dense);
+            EXPECT_GT(tally.pivots, 100u);
+        }
     }
 }
 
@@ -261,10 +269,15 @@ TEST(FloatPivot, RowsMatchTheScalarRuleOnGeneratedProblems) {
 // tiny values underflow to signed zeros, all of which must come out as the scalar rule has
 // them.
 TEST(FloatPivot, RowsMatchTheScalarRuleThroughOverflow) {
-    const Tally tally = pivotAndCompare(11, 29, 1000, {-600, 0, 600}, 150);
-    EXPECT_GT(tally.pivots, 100u);
-    EXPECT_GT(tally.nonFinite, 0u);
-    EXPECT_GT(tally.negativeZeros, 0u);
+    for (bool dense : {true, false}) {
+        SCOPED_TRACE(dense ? "dense" : "");
+        const Tally tally = pivotAndCompare(11, 29, 1000, {-600, 0, 600}, 150, dense);
+        EXPECT_GT(tally.pivots, 100u);
+        EXPECT_GT(tally.nonFinite, 0u);
+        if (dense) {
+            EXPECT_GT(tally.negativeZeros, 0u);
+        }
+    }
 }
 
 } // namespace

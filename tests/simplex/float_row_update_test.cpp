@@ -4,7 +4,8 @@
 // Checked against rows worked by hand and against the exact engine taking the same steps.
 // And what the rows cost: one row of cells per added row, whoever holds it after pivots, and
 // no coefficients in the engine's row cache but those of the rows read; and the sweep of a
-// sparse entering row at its non-zero entries alone against the dense sweep.
+// sparse entering row at its non-zero entries alone against the dense sweep, and pivots
+// made without a region against those of a team.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "problem/problem.h"
 
+#include "simplex/region_work.h"
 #include "simplex/simplex.h"
 #include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
@@ -278,6 +280,45 @@ TEST(FloatRowUpdate, SparseSweepDecidesAsTheDenseSweep) {
     }
     EXPECT_GT(answers[0], 0u);
     EXPECT_GT(answers[1], 0u);
+}
+
+// Pivots that run on the calling thread, without a region, decide and compute what pivots
+// shared by a team of three do: the same answers, pivots, values and rows, bit for bit.
+TEST(FloatRowUpdate, PivotsWithoutARegionComputeWhatTheTeamDoes) {
+    const ThreadCount threads(3);
+    std::srand(1);
+    const Problem p = generate(30, 60, 6, 10);
+    struct Run {
+        std::vector<bool> answers;
+        std::vector<std::vector<double>> rows;
+        std::vector<EpsValue<double>> values;
+        std::uint32_t pivots = 0;
+    };
+    Run runs[3];
+    const std::uint64_t least[3] = {0, 2000, ~std::uint64_t(0)};
+    for (int k = 0; k < 3; ++k) {
+        setLeastRegionWork(least[k]);
+        FloatSimplex e(p.names);
+        e.ruleSettings.rule = PivotRule::Steepest;
+        loadProblem(e, p);
+        feedBlocks(p, std::tie(e), [&](const Block&) { runs[k].answers.push_back(e.check()); });
+        for (std::uint32_t b = 0; b < e.numVars; ++b)
+            runs[k].rows.push_back(e.row(b).coeffs);
+        runs[k].values = e.values;
+        runs[k].pivots = e.pivotCount;
+    }
+    setLeastRegionWork(0);
+    EXPECT_GT(runs[0].pivots, 20u);
+    for (int k = 1; k < 3; ++k) {
+        SCOPED_TRACE(least[k]);
+        EXPECT_EQ(runs[k].answers, runs[0].answers);
+        EXPECT_EQ(runs[k].pivots, runs[0].pivots);
+        for (std::size_t b = 0; b < runs[0].rows.size(); ++b) {
+            EXPECT_TRUE(identical(runs[k].values[b].real, runs[0].values[b].real)) << b;
+            for (std::size_t j = 0; j < runs[0].rows[b].size(); ++j)
+                ASSERT_TRUE(identical(runs[k].rows[b][j], runs[0].rows[b][j])) << b << ", " << j;
+        }
+    }
 }
 
 } // namespace
