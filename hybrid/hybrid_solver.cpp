@@ -123,7 +123,16 @@ template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
         return exact.check();
     timeval t0, t1;
     std::uint32_t floatConflict = noVariable;
+    const std::uint32_t exactPivots = exact.pivotCount;
     if (mode == CheckMode::Hybrid) {
+        if constexpr (std::is_same_v<Exact, FactorizedSimplex>) {
+            if (floatStale) {
+                t0 = now();
+                resyncFloat();
+                t1 = now();
+                addElapsed(transferTimeFtoQ, t0, t1);
+            }
+        }
         tell(*this, CheckPhase::FloatCheck);
         t0 = now();
         const bool floatSatisfied = floatSimplex.check();
@@ -154,8 +163,57 @@ template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
     bool result = exact.check(floatConflict);
     t1 = now();
     addElapsed(checkTimeQ, t0, t1);
+    // On the factorized side, a float search that ended in a conflict the exact engine does
+    // not confirm, or on a basis it had to pivot from, was led astray by its rounding errors:
+    // the next one starts from the exact engine's basis (which the float engine would
+    // otherwise never see again) instead.
+    if constexpr (std::is_same_v<Exact, FactorizedSimplex>) {
+        if (mode == CheckMode::Hybrid && result &&
+            (!floatSimplex.isSatisfied() || exact.pivotCount != exactPivots))
+            floatStale = true;
+    }
     tell(*this, CheckPhase::Answered);
     return result;
+}
+
+// Every value rounded (a nonbasic one onto the float bound it stands on), every row from the
+// exact engine's columns.
+void HybridSolver::resyncFloat() {
+    floatStale = false;
+    if (side != ExactSide::Factorized)
+        return;
+    FactorizedSimplex& x = factorizedSimplex;
+    FloatSimplex& f = floatSimplex;
+    std::uint32_t basics = 0;
+    for (std::uint32_t i = 0; i < x.numVars; ++i)
+        basics += x.basic.contains(i);
+    if (f.numVars != x.numVars || f.rowUpdate.rowCells.size() != basics)
+        return;
+    for (std::uint32_t i = 0; i < x.numVars; ++i) {
+        const bool basic = x.basic.contains(i);
+        if (basic) {
+            f.basic.insert(i);
+            f.nonbasic.erase(i);
+        } else {
+            f.nonbasic.insert(i);
+            f.basic.erase(i);
+        }
+        EpsValue<double> v(mpq_get_d(x.values[i].real.get_mpq_t()),
+                           mpq_get_d(x.values[i].eps.get_mpq_t()));
+        if (!basic && FloatKind::belowLower(v, f.lower[i]))
+            v = FloatKind::valueOf(f.lower[i]);
+        else if (!basic && FloatKind::aboveUpper(v, f.upper[i]))
+            v = FloatKind::valueOf(f.upper[i]);
+        f.values[i] = v;
+    }
+    f.listsCurrent = false;
+    f.rowUpdate.reload(f, [&](std::uint32_t c, std::vector<std::pair<std::uint32_t, double>>& out) {
+        x.rowUpdate.forEachColumnEntry(
+            x, c, [&](std::uint32_t b, const Rational& q) { out.emplace_back(b, q.get_d()); });
+    });
+    f.satisfied = true;
+    f.relaxed = false;
+    f.recomputeBroken();
 }
 
 void HybridSolver::setRule(PivotRule rule, std::uint32_t repeatBase,

@@ -53,6 +53,13 @@ struct HybridSolver {
     // checks: no engine is rebuilt and no basis changes. The factorized side only (its
     // tableau-side counterpart holds a fixed set of variables).
     void addSlack(const ExactSimplex::Entries& entries);
+    // The float engine takes the factorized engine's basis, values and rows (each rounded
+    // from the exact one) at the start of the next check that searches: its own had led it
+    // astray, or the caller installed a basis on the exact side. Nothing to do on the
+    // tableau side.
+    void resyncFloatAtNextCheck() { floatStale = side == ExactSide::Factorized; }
+    // The same at once (the factorized side only).
+    void resyncFloat();
     void setLower(std::uint32_t i, const ExactBound& b);
     void setUpper(std::uint32_t i, const ExactBound& b);
     void assertLower(std::uint32_t i, const ExactBound& b);
@@ -65,6 +72,7 @@ struct HybridSolver {
                  std::uint32_t repeatsPerVariable = defaultRepeatsPerVariable);
 
   private:
+    bool floatStale = false; // resync the float engine before its next search
     template <class Exact> bool checkWith(Exact& exact);
     using FloatBoundOperation = void (FloatSimplex::*)(std::uint32_t, const EpsValue<double>&);
     using ExactBoundOperation = void (ExactSimplex::*)(std::uint32_t, const ExactBound&);

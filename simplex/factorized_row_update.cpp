@@ -103,7 +103,11 @@ void FactorizedRowUpdate::addSlack(Engine& e, std::uint32_t i, const Entries& en
     }
     zeroRow.reset(); // of the old width
     zeroAlpha.reset();
+    // F is over the nonbasic slacks and the basic problem variables: a basic slack leaves it
+    // as it is, unless pivots have bordered it with the basic slacks' rows since.
+    const bool keep = factorCurrent && !updatesStarted;
     addRow(e, i, entries);
+    factorCurrent = keep;
     EpsValue<Rational> value;
     for (const auto& [j, q] : entries)
         value += q * e.values[j];

@@ -102,8 +102,8 @@ struct FactorizedRowUpdate {
     // The same from the row's non-zero entries, in time of their number.
     void addRow(Engine& e, std::uint32_t i, const Entries& entries);
     // i, the variable the engine has just added (the last), becomes basic with the row of
-    // the entries; its value follows from theirs. The factorization is rebuilt at the next
-    // read, F as before: the basis gains a basic slack.
+    // the entries; its value follows from theirs. F stays as it is (the basis gains a basic
+    // slack); the factorization is rebuilt at the next read only if pivots had updated it.
     void addSlack(Engine& e, std::uint32_t i, const Entries& entries);
     // The pivot's first step (r leaves, c enters): with theta, every basic value but r's
     // moves by its coefficient of c times theta; c's column replaces r's in `updated`, or
@@ -113,6 +113,8 @@ struct FactorizedRowUpdate {
     void eliminate(Engine&, std::uint32_t, std::uint32_t, std::uint32_t,
                    const std::vector<std::uint32_t>&, ProductScratch&) {}
 
+    // f(b, coefficient) for every basic b whose row mentions nonbasic c: one column read.
+    template <class F> void forEachColumnEntry(const Engine& e, std::uint32_t c, F f) const;
     const Rational& entry(const Engine& e, std::uint32_t b, std::uint32_t j) const;
     bool mentions(const Engine& e, std::uint32_t b, std::uint32_t j) const;
     const Row& row(const Engine& e, std::uint32_t i) const;
@@ -151,3 +153,11 @@ struct FactorizedRowUpdate {
 };
 
 template <> struct RowUpdateOf<FactorizedKind> { using type = FactorizedRowUpdate; };
+
+template <class F>
+void FactorizedRowUpdate::forEachColumnEntry(const Engine& e, std::uint32_t c, F f) const {
+    readColumn(e, c);
+    for (std::uint32_t b = 0; b < column.size(); ++b)
+        if (sgn(column[b]) != 0)
+            f(b, column[b]);
+}

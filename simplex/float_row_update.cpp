@@ -167,6 +167,43 @@ void FloatRowUpdate::addSlack(FloatSimplex& e, std::uint32_t i, const Entries& e
     e.values[i] = value;
 }
 
+void FloatRowUpdate::reload(
+    FloatSimplex& e,
+    const std::function<void(std::uint32_t, std::vector<std::pair<std::uint32_t, double>>&)>&
+        column) {
+    const std::uint32_t n = e.numVars;
+    std::uint32_t slot = 0, rowSlotNext = 0;
+    for (std::uint32_t j = 0; j < n; ++j)
+        if (e.nonbasic.contains(j)) {
+            slotOf[j] = slot;
+            varAt[slot++] = j;
+            rowOf[j] = nullptr;
+        }
+    nonbasicSlots = slot;
+    for (std::uint32_t b = 0; b < n; ++b)
+        if (e.basic.contains(b)) {
+            slotOf[b] = slot;
+            varAt[slot++] = b;
+            rowOf[b] = rowCells[rowSlotNext];
+            rowSlot[b] = rowSlotNext;
+            sweepOrder[rowSlotNext++] = b;
+            std::fill_n(rowOf[b], stride, 0.0);
+        }
+    std::vector<std::pair<std::uint32_t, double>> entries;
+    for (std::uint32_t k = 0; k < nonbasicSlots; ++k) {
+        entries.clear();
+        column(varAt[k], entries);
+        for (const auto& [b, v] : entries)
+            rowOf[b][k] = v;
+    }
+    std::fill(written.begin(), written.end(), 1);
+    pivoted = true;
+    weighing = false;
+    sparseSweep = false;
+    sweepSlots.clear();
+    sweptBefore = false;
+}
+
 void FloatRowUpdate::takeBasicSlot(std::uint32_t i) {
     hasRow[i] = 1;
     weighing = false;

@@ -42,6 +42,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -115,6 +116,13 @@ struct FloatRowUpdate {
     // each basic one's row times its coefficient, summed in the entries' order; i's value
     // follows from theirs. Rows grow wider (copied once) when i does not fit their stride.
     void addSlack(Simplex<FloatKind>& e, std::uint32_t i, const Entries& entries);
+    // Every row written afresh for the basis e's sets now hold (as many basic variables as
+    // rows): column(c, out) gives, for each nonbasic c, out = (basic b, coefficient) of every
+    // row that mentions c. Slots go to the nonbasic variables ascending, then the basic ones;
+    // each basic row takes a row of cells. The weights end.
+    void reload(Simplex<FloatKind>& e,
+                const std::function<void(std::uint32_t, std::vector<std::pair<std::uint32_t, double>>&)>&
+                    column);
     // The new row of c at the nonbasic slots from the row of r, and the traded slots, on the
     // calling thread, before the sets change.
     void enter(Simplex<FloatKind>& e, std::uint32_t r, std::uint32_t c);

@@ -290,24 +290,24 @@ std::int32_t Session::rowRange() const {
 }
 
 // The old engine's codes, each moved to its new index: variable x stays at x, slack k moves
-// from builtVars + k to vars.size() + k.
-std::vector<BasisStatus> Session::carriedBasis() const {
+// from engineVars + k to slots + k.
+std::vector<BasisStatus> Session::carriedBasis(std::uint32_t slots) const {
     if (!solver)
         return {};
-    const std::uint64_t v = vars.size();
-    std::vector<BasisStatus> basis(v + slacks.size(), Basic);
-    std::fill(basis.begin() + builtVars, basis.begin() + static_cast<std::ptrdiff_t>(v), AtZero);
+    std::vector<BasisStatus> basis(slots + slacks.size(), Basic);
+    std::fill(basis.begin() + engineVars, basis.begin() + slots, AtZero);
     const std::vector<BasisStatus> old =
         mode == CheckMode::Hybrid ? solver->floatSimplex.getBasis()
                                   : onExact([](const auto& exact) { return exact.getBasis(); });
-    std::copy(old.begin(), old.begin() + builtVars, basis.begin());
-    std::copy(old.begin() + builtVars, old.end(), basis.begin() + static_cast<std::ptrdiff_t>(v));
+    std::copy(old.begin(), old.begin() + engineVars, basis.begin());
+    std::copy(old.begin() + engineVars, old.end(), basis.begin() + slots);
     // A nonbasic variable goes on a bound it has now (a pop may have taken its old one, an
     // assertion given it one), its old one when it can.
     for (std::uint32_t e = 0; e < basis.size(); ++e) {
         if (basis[e] == Basic)
             continue;
-        const Column& col = e < v ? vars[e] : slacks[e - v];
+        const Column& col =
+            e < slots ? (e < vars.size() ? vars[e] : spareColumn) : slacks[e - slots];
         const bool lower = !col.lower.bound.infinite, upper = !col.upper.bound.infinite;
         if (basis[e] == AtUpper && upper)
             continue;
@@ -340,6 +340,8 @@ void Session::refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const {
 void Session::replaceEngines(std::uint64_t v, std::uint64_t s) {
     std::unique_ptr<HybridSolver> old = std::move(solver);
     std::vector<std::string> names = varNames;
+    while (names.size() < v)
+        names.push_back("spare" + std::to_string(names.size() + 1 - varNames.size()));
     for (std::uint64_t k = 1; k <= s; ++k) {
         names.emplace_back(1, 's');
         names.back() += std::to_string(k);
@@ -376,48 +378,68 @@ void Session::replaceEngines(std::uint64_t v, std::uint64_t s) {
 
 void Session::build(bool carry) {
     const std::uint64_t v = vars.size(), s = slacks.size();
+    // Variables after a check: room for as many again, so that the next ones join the
+    // engines as they stand.
+    const bool spare = carry && solver && v > builtVars && exactSideFor(rule) == ExactSide::Factorized;
+    const std::uint64_t slots = spare ? std::max(2 * v, v + 16) : v;
     if (settleTeam)
-        settleTeam(s, v);
+        settleTeam(s, slots);
     const auto start = std::chrono::steady_clock::now();
-    refuseIfTooLarge(v, s);
-    const std::vector<BasisStatus> basis = carry ? carriedBasis() : std::vector<BasisStatus>();
-    replaceEngines(v, s);
+    refuseIfTooLarge(slots, s);
+    const std::vector<BasisStatus> basis =
+        carry ? carriedBasis(static_cast<std::uint32_t>(slots)) : std::vector<BasisStatus>();
+    replaceEngines(slots, s);
+    engineVars = static_cast<std::uint32_t>(slots);
     builtVars = static_cast<std::uint32_t>(v);
     builtSlacks = static_cast<std::uint32_t>(s);
     for (std::uint32_t k = 0; k < builtSlacks; ++k)
-        solver->addRow(builtVars + k, slackRows[k].coeffs);
-    engineLower.assign(v + s, absentBound);
-    engineUpper.assign(v + s, absentBound);
+        solver->addRow(engineVars + k, slackRows[k].coeffs);
+    engineLower.assign(slots + s, absentBound);
+    engineUpper.assign(slots + s, absentBound);
     engineFalse = false;
     relaxedSinceFalse = false;
     sync();
     if (!basis.empty()) {
-        if (mode == CheckMode::Hybrid)
+        // The factorized side installs the basis by factorizing it, and the float engine
+        // takes its rows from there: exchanges on fresh float rows pivot on whatever entry the
+        // basis names, however small.
+        if (mode == CheckMode::Hybrid && solver->side == ExactSide::Tableau) {
             solver->floatSimplex.setBasis(basis);
-        else
+        } else {
             onExact([&](auto& exact) { exact.setBasis(basis); });
+            solver->resyncFloatAtNextCheck();
+        }
     }
     if (built)
         built(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
-// The slacks made since the engines were built join them as they stand, each basic with its
-// row; the next sync gives them their bounds.
+bool Session::extensible() const {
+    return solver && solver->side == ExactSide::Factorized && vars.size() <= engineVars &&
+           (builtVars < vars.size() || builtSlacks < slacks.size());
+}
+
+// The variables made since the engines were built take spare slots (their names, no more:
+// the next sync gives them their bounds); the slacks join as they stand, each basic with its
+// row.
 void Session::extend() {
     const std::uint64_t v = vars.size(), s = slacks.size();
     if (settleTeam)
-        settleTeam(s, v);
+        settleTeam(s, engineVars);
     const auto start = std::chrono::steady_clock::now();
-    refuseIfTooLarge(v, s);
-    engineNames.reserve(v + s);
+    refuseIfTooLarge(engineVars, s);
+    for (std::uint32_t x = builtVars; x < v; ++x)
+        engineNames[x] = varNames[x];
+    builtVars = static_cast<std::uint32_t>(v);
+    engineNames.reserve(engineVars + s);
     for (std::uint32_t k = builtSlacks; k < s; ++k) {
         engineNames.emplace_back(1, 's');
         engineNames.back() += std::to_string(k + 1);
         solver->addSlack(slackRows[k].coeffs);
     }
     builtSlacks = static_cast<std::uint32_t>(s);
-    engineLower.resize(v + s, absentBound);
-    engineUpper.resize(v + s, absentBound);
+    engineLower.resize(engineVars + s, absentBound);
+    engineUpper.resize(engineVars + s, absentBound);
     if (built)
         built(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
@@ -425,11 +447,11 @@ void Session::extend() {
 // Every bound that differs from the engines' (in the engines' units) is asserted when it is
 // tighter and replaced when it is looser (a pop gave it back).
 void Session::sync() {
-    for (std::uint32_t e = 0; e < builtVars + builtSlacks; ++e) {
+    for (std::uint32_t e = 0; e < engineVars + builtSlacks; ++e) {
         const Column& col = engineColumn(e);
         for (bool upper : {false, true}) {
             const ExactBound& side = upper ? col.upper.bound : col.lower.bound;
-            const ExactBound want = e < builtVars ? side : scaledBound(side, engineScale(e));
+            const ExactBound want = e < engineVars ? side : scaledBound(side, engineScale(e));
             ExactBound& have = upper ? engineUpper[e] : engineLower[e];
             if (sameBound(want, have))
                 continue;
@@ -467,8 +489,7 @@ bool Session::engineCheck() {
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             build(false);
-        else if (solver && builtVars == vars.size() && builtSlacks < slacks.size() &&
-                 solver->side == ExactSide::Factorized)
+        else if (extensible())
             extend();
         else if (!solver || builtVars != vars.size() || builtSlacks != slacks.size())
             build(true);
@@ -510,7 +531,7 @@ bool Session::holdsAtEngineValues() const {
                               vars[x].upper.bound))
                 return false;
         for (std::uint32_t k = 0; k < builtSlacks; ++k)
-            if (!withinBounds(exact.currentValue(builtVars + k) / slackScales[k],
+            if (!withinBounds(exact.currentValue(engineVars + k) / slackScales[k],
                               slacks[k].lower.bound, slacks[k].upper.bound))
                 return false;
         EpsValue<Rational> sum;

@@ -18,12 +18,14 @@
 // certificate over the constraints, and the named assertions it uses an unsat core.
 //
 // The engines are built at the first check. Under a rule other than Bland's, slacks made
-// since join the engines as they stand (each basic with its row, the basis kept). Otherwise,
-// and whenever variables were added, the engines are built again: a rebuild carries the
-// basis of the engine that searches (the float engine, or the exact engine alone) over to the
-// new one, the new slacks basic and the new variables nonbasic, so the search goes on from
-// where it stood; the counters carry over too. Either waits until a check needs it: while
-// the exact engine's values, with 0 for the newer variables, meet every bound, they answer.
+// since join the engines as they stand (each basic with its row, the basis kept), and so do
+// variables while the engines have room for them: engines rebuilt because variables came
+// after a check hold twice as many (at least 16 more), the spare ones nonbasic at 0 in no
+// row. Otherwise the engines are built again: a rebuild carries the basis of the engine that
+// searches (the float engine, or the exact engine alone) over to the new one, the new slacks
+// basic and the new variables nonbasic, so the search goes on from where it stood; the
+// counters carry over too. Either waits until a check needs it: while the exact engine's
+// values, with 0 for the newer variables, meet every bound, they answer.
 #pragma once
 
 #include <cstdint>
@@ -173,7 +175,8 @@ class Session {
 
     std::vector<std::string> engineNames;
     std::unique_ptr<HybridSolver> solver;
-    std::uint32_t builtVars = 0, builtSlacks = 0;
+    std::uint32_t builtVars = 0, builtSlacks = 0; // the engines' variables and slacks
+    std::uint32_t engineVars = 0; // slots for variables in the engines (slack k at engineVars + k)
     std::vector<ExactBound> engineLower, engineUpper; // what the engines were given
     bool engineFalse = false;                         // the engines' last answer was false
     bool relaxedSinceFalse = false;                   // and a bound was replaced since
@@ -190,14 +193,15 @@ class Session {
             return f(solver.exactSimplex);
         return f(solver.factorizedSimplex);
     }
+    const Column spareColumn; // of an engine variable that stands for no variable yet: no bound
     const Column& engineColumn(std::uint32_t e) const {
-        return e < builtVars ? vars[e] : slacks[e - builtVars];
+        return e < engineVars ? (e < builtVars ? vars[e] : spareColumn) : slacks[e - engineVars];
     }
     std::uint32_t slackFor(LinearTerm normalised);
     // The factor from the session's units of engine variable e to the engine's: k for a
     // slack, 1 for a variable.
     const Rational& engineScale(std::uint32_t e) const {
-        return e < builtVars ? one : slackScales[e - builtVars];
+        return e < engineVars ? one : slackScales[e - engineVars];
     }
     // constraint k read as a bound, and asserted.
     void assertConstraint(std::uint32_t k);
@@ -205,14 +209,19 @@ class Session {
                     std::uint32_t reason, const Rational& factor);
     std::int32_t rowRange() const;
     void refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const;
+    // New engines with slots for v variables (the session's first, then spare ones) and s
+    // slacks.
     void replaceEngines(std::uint64_t v, std::uint64_t s);
     void build(bool carry);
-    // The slacks made since the last build or extension, added to the engines as they stand.
+    // The variables and slacks made since the last build or extension, added to the engines
+    // as they stand (the variables into spare slots).
     void extend();
-    // The basis of the engine that searches, indexed as the engines about to be built will
-    // be: the old variables and slacks as they stood, new slacks basic, new variables
-    // nonbasic. Empty when there are no engines yet.
-    std::vector<BasisStatus> carriedBasis() const;
+    // Whether extend can take what was made since: the factorized side, with room.
+    bool extensible() const;
+    // The basis of the engine that searches, indexed as engines with slots for slots
+    // variables will be: the old variables and slacks as they stood, new slacks basic, new
+    // variables nonbasic. Empty when there are no engines yet.
+    std::vector<BasisStatus> carriedBasis(std::uint32_t slots) const;
     void sync();
     bool engineCheck();
     // Whether the values model() would read meet every bound asserted now.

@@ -5,6 +5,8 @@
 
 #include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
+#include "tests/support/fixed_problem.h"
+#include "tests/support/tableau_invariants.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -303,6 +305,46 @@ TEST(HybridSolver, FullCheckAnswersWhatTheExactEngineSays) {
         if (c.exactAnswer) {
             EXPECT_TRUE(h.exactSimplex.values[1] == EpsValue<Rational>(third, 0));
         }
+    }
+}
+
+// On the factorized side the float engine can take the exact engine's state after any
+// check: the same basis, every row entry and value the exact one rounded toward zero (a
+// nonbasic value on the float bound it stands on), its invariants kept; and the checks that
+// follow, which start from there, answer as the tableau side does.
+TEST(HybridSolver, FloatEngineTakesTheFactorizedState) {
+    for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest}) {
+        SCOPED_TRACE(ruleName(rule));
+        std::srand(3);
+        const Problem p = generate(12, 24, 6, 10);
+        HybridSolver tableau(p.names, p.numVars);
+        HybridSolver factorized(p.names, p.numVars, CheckMode::Hybrid, ExactSide::Factorized);
+        tableau.setRule(rule);
+        factorized.setRule(rule);
+        addConstraintRows(tableau, p);
+        addConstraintRows(factorized, p);
+        int blocks = 0;
+        feedBlocks(p, std::tie(tableau, factorized), [&](const Block&) {
+            ASSERT_EQ(factorized.check(), tableau.check()) << "block " << blocks;
+            ++blocks;
+            factorized.resyncFloat();
+            const FloatSimplex& f = factorized.floatSimplex;
+            const FactorizedSimplex& x = factorized.factorizedSimplex;
+            for (std::uint32_t b = 0; b < f.numVars; ++b) {
+                ASSERT_EQ(f.isBasic(b), x.isBasic(b)) << "v" << b;
+                if (!f.isBasic(b)) {
+                    EXPECT_FALSE(f.currentValue(b) < f.lowerBound(b)) << "v" << b;
+                    EXPECT_FALSE(f.upperBound(b) < f.currentValue(b)) << "v" << b;
+                    continue;
+                }
+                EXPECT_EQ(f.currentValue(b).real, towardZero(x.currentValue(b).real)) << "v" << b;
+                for (std::uint32_t j = 0; j < f.numVars; ++j)
+                    ASSERT_EQ(f.row(b).coeffs[j], towardZero(x.row(b).coeffs[j]))
+                        << "row v" << b << " at v" << j;
+            }
+            EXPECT_TRUE(tableauInvariants(f));
+        });
+        EXPECT_EQ(blocks, 6);
     }
 }
 

@@ -242,9 +242,11 @@ TEST(SessionRows, NewTermsMetByTheLastModelNeedNoRebuild) {
     }
 }
 
-// A script that brings a new term to every check, with scopes opened and closed on the way:
-// under Bland's rule the engines are rebuilt for each, under the other rules the terms join
-// the engines as they stand. Every setting gives the same answers, each certified.
+// A script that brings a new term to every check and a new variable to every third, with
+// scopes opened and closed on the way: under Bland's rule the engines are rebuilt for each,
+// under the other rules the terms join the engines as they stand, and so do the variables
+// while the engines have room (twice rebuilt for more). Every setting gives the same answers,
+// each certified.
 TEST(SessionRows, TermsAddedBetweenChecksDecideAsARebuildDoes) {
     std::vector<std::vector<bool>> answers;
     for (const Setting& setting : settings) {
@@ -253,28 +255,32 @@ TEST(SessionRows, TermsAddedBetweenChecksDecideAsARebuildDoes) {
         Script t(setting);
         std::vector<std::uint32_t> x;
         std::vector<int> point;
-        for (int j = 0; j < 5; ++j) {
+        const auto declare = [&] {
             std::string name = "x";
-            name += std::to_string(j);
+            name += std::to_string(x.size());
             x.push_back(t.s.addVariable(name));
             point.push_back(std::rand() % 7);
-            t.assertNamed("box", term({{x[j], 1}}), Relation::Ge);
-            t.assertNamed("box", term({{x[j], 1}}, -6), Relation::Le);
-        }
+            t.assertNamed("box", term({{x.back(), 1}}), Relation::Ge);
+            t.assertNamed("box", term({{x.back(), 1}}, -6), Relation::Le);
+        };
+        for (int j = 0; j < 5; ++j)
+            declare();
         answers.emplace_back();
         for (int step = 0; step < 60; ++step) {
             if (step % 7 == 3)
                 t.s.push();
+            if (step % 3 == 1)
+                declare();
             LinearTerm sum = term({});
             int value = 0;
-            for (int j = 0; j < 5; ++j)
-                if (std::rand() % 2 == 0) {
+            for (std::uint32_t j = 0; j < x.size(); ++j)
+                if (std::rand() % 3 == 0 || j + 1 == x.size()) {
                     const int c = std::rand() % 9 - 4;
                     sum = addScaled(sum, term({{x[j], c}}), Rational(1));
                     value += c * point[j];
                 }
             // Mostly with room at the point; now and then cutting it off.
-            const int room = std::rand() % 10 == 0 ? -1 : std::rand() % 4;
+            const int room = std::rand() % 6 == 0 ? -8 - std::rand() % 8 : std::rand() % 4;
             const bool upper = std::rand() % 2 == 0;
             sum.constant = upper ? -(value + room) : -(value - room);
             std::string name = "atom ";
