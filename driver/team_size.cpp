@@ -42,7 +42,10 @@ void settleDefaultTeam(std::uint64_t rows, std::uint64_t columns) {
     const unsigned team = teamSize(cores, idle, work);
     omp_set_num_threads(static_cast<int>(team));
     // A sweep of w entries costs w alone and w / t + t x threadEntries with the team: the
-    // team pays from w = t^2 x threadEntries / (t - 1) on (a sparse pivot is far below).
+    // team pays from w = t^2 x threadEntries / (t - 1) on (a sparse pivot is far below). A
+    // region that follows a stretch of work on this thread alone finds the team asleep and
+    // costs several times what one right after another does: coldRegion times that.
+    constexpr std::uint64_t coldRegion = 4;
     setLeastRegionWork(team == 1 ? std::numeric_limits<std::uint64_t>::max()
-                                 : std::uint64_t(team) * team * threadEntries / (team - 1));
+                                 : coldRegion * team * team * threadEntries / (team - 1));
 }

@@ -1,4 +1,5 @@
 #include "simplex/exact_factor.h"
+#include "simplex/region_work.h"
 
 #include <flint/flint.h>
 #include <flint/fmpq.h>
@@ -309,8 +310,10 @@ std::uint32_t ExactFactor::factorModulo(mp_limb_t p) {
             nmod_mat_entry(lu_, i, byRow_.column[at]) = fmpz_fdiv_ui(byRow_.value[at].get(), p);
     permutation_.assign(k, 0);
     // FLINT's blocked LU multiplies its blocks on the team's threads; the result modulo p is
-    // the same on any number of them.
-    flint_set_num_threads(omp_get_max_threads());
+    // the same on any number of them. A nucleus whose LU (k^3 / 3 products) is below the
+    // least work worth a region of the team stays on this thread.
+    const std::uint64_t products = std::uint64_t(k) * k * k / 3;
+    flint_set_num_threads(products >= leastRegionWork() ? omp_get_max_threads() : 1);
     const std::uint32_t r =
         k == 0 ? 0 : static_cast<std::uint32_t>(nmod_mat_lu(permutation_.data(), lu_, 0));
     if (r == k) {
@@ -490,7 +493,10 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
     std::vector<mp_limb_t> digits(static_cast<std::size_t>(steps) * entries);
     std::vector<mp_limb_t> residue(entries);
     const mp_limb_t p = prime;
-    const bool team = m.value.size() * cols >= teamProducts / 2 && omp_get_max_threads() > 1;
+    // A product with a residue costs a few float entries' worth of a sweep (the unit of the
+    // least work worth a region, simplex/region_work.h).
+    const bool team = m.value.size() * cols >= teamProducts / 2 && omp_get_max_threads() > 1 &&
+                      m.value.size() * cols * 4 >= leastRegionWork();
     mpz_class power = 1; // p^(s+1) after step s
     std::uint32_t nextTry = 1, made = 0;
     for (std::uint32_t s = 0; s < steps; ++s) {
@@ -574,7 +580,8 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
     mpz_class half = modulus >> 1;
     mpz_class nBound = mpz_class(1) << nBits, dBound = mpz_class(1) << dBits;
     std::vector<mpz_class> lifted(entries);
-#pragma omp parallel for schedule(static) if (entries * steps > 100000)
+#pragma omp parallel for schedule(static) \
+    if (entries * steps > 100000 && entries * steps * 4 >= leastRegionWork())
     for (std::size_t e = 0; e < entries; ++e) {
         mpz_class& v = lifted[e];
         for (std::uint32_t s = steps; s-- > 0;) {

@@ -6,6 +6,7 @@
 
 #include "numbers/rational_ops.h"
 #include "simplex/engine.h"
+#include "simplex/region_work.h"
 #include "simplex/factorized_row_update.h"
 #include "simplex/row_blocks.h"
 
@@ -27,9 +28,12 @@ void quotient(Rational& out, const mpz_class& n, const mpz_class& d) {
     mpq_canonicalize(out.get_mpq_t());
 }
 
-// Positions [0, count) shared among the team by the block rule, f(position) each.
+// Positions [0, count) shared among the team by the block rule, f(position) each: a
+// position's rational work counted as itemWork entries of a float sweep against the least
+// work worth a region (simplex/region_work.h).
+constexpr std::uint64_t itemWork = 16;
 template <class F> void inBlocks(std::size_t count, F f) {
-#pragma omp parallel if (count > 64)
+#pragma omp parallel if (count > 64 && count * itemWork >= leastRegionWork())
     {
         std::size_t begin, end;
         threadBlock(count, begin, end);

@@ -222,6 +222,7 @@ void Session::assertSide(bool slack, std::uint32_t i, bool upper, const EpsValue
     side.bound = std::move(b);
     side.reason = reason;
     side.factor = factor;
+    changed.emplace_back(slack, i);
     const Side& other = upper ? col.lower : col.upper;
     if (conflict || other.bound.infinite)
         return;
@@ -257,6 +258,7 @@ bool Session::pop(std::uint64_t n) {
             const Undo& u = undo.back();
             Column& col = column(u.slack, u.column);
             (u.upper ? col.upper : col.lower) = u.old;
+            changed.emplace_back(u.slack, u.column);
             undo.pop_back();
         }
         constraints.resize(level.constraints);
@@ -275,11 +277,13 @@ bool Session::pop(std::uint64_t n) {
 
 // One more than the largest numerator or denominator of a row coefficient, as the memory
 // estimate reads the range of generated coefficients; capped at the largest int32.
+// The rows made since the last call are scanned, the largest so far kept.
 std::int32_t Session::rowRange() const {
     const mpz_class cap = std::numeric_limits<std::int32_t>::max();
-    mpz_class largest = 0;
-    for (const LinearTerm& t : slackRows)
-        for (const auto& [x, c] : t.coeffs) {
+    mpz_class& largest = scanned.largest;
+    for (; scanned.rows < slackRows.size(); ++scanned.rows)
+        for (const auto& [x, c] : slackRows[scanned.rows].coeffs) {
+            ++scanned.entries;
             if (mpz_cmpabs(c.get_num_mpz_t(), largest.get_mpz_t()) > 0)
                 largest = abs(c.get_num());
             if (mpz_cmp(c.get_den_mpz_t(), largest.get_mpz_t()) > 0)
@@ -325,12 +329,11 @@ void Session::refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const {
     if (v + s > std::numeric_limits<std::uint32_t>::max())
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
-    std::uint64_t entries = 0;
-    for (const LinearTerm& t : slackRows)
-        entries += t.coeffs.size();
+    const std::int32_t range = rowRange();
     const std::string refusal = memoryRefusal(
-        program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), rowRange(),
-        exactSideFor(rule) == ExactSide::Factorized, certified ? constraints.size() : 0, entries);
+        program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), range,
+        exactSideFor(rule) == ExactSide::Factorized, certified ? constraints.size() : 0,
+        scanned.entries);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
 }
@@ -398,6 +401,7 @@ void Session::build(bool carry) {
     engineUpper.assign(slots + s, absentBound);
     engineFalse = false;
     relaxedSinceFalse = false;
+    syncAll = true;
     sync();
     if (!basis.empty()) {
         // The factorized side installs the basis by factorizing it, and the float engine
@@ -428,14 +432,17 @@ void Session::extend() {
         settleTeam(s, engineVars);
     const auto start = std::chrono::steady_clock::now();
     refuseIfTooLarge(engineVars, s);
-    for (std::uint32_t x = builtVars; x < v; ++x)
+    for (std::uint32_t x = builtVars; x < v; ++x) {
         engineNames[x] = varNames[x];
+        changed.emplace_back(false, x);
+    }
     builtVars = static_cast<std::uint32_t>(v);
     engineNames.reserve(engineVars + s);
     for (std::uint32_t k = builtSlacks; k < s; ++k) {
         engineNames.emplace_back(1, 's');
         engineNames.back() += std::to_string(k + 1);
         solver->addSlack(slackRows[k].coeffs);
+        changed.emplace_back(true, k);
     }
     builtSlacks = static_cast<std::uint32_t>(s);
     engineLower.resize(engineVars + s, absentBound);
@@ -445,30 +452,44 @@ void Session::extend() {
 }
 
 // Every bound that differs from the engines' (in the engines' units) is asserted when it is
-// tighter and replaced when it is looser (a pop gave it back).
+// tighter and replaced when it is looser (a pop gave it back): of every column after a build,
+// else of the columns whose bounds changed since the last sync.
 void Session::sync() {
-    for (std::uint32_t e = 0; e < engineVars + builtSlacks; ++e) {
-        const Column& col = engineColumn(e);
-        for (bool upper : {false, true}) {
-            const ExactBound& side = upper ? col.upper.bound : col.lower.bound;
-            const ExactBound want = e < engineVars ? side : scaledBound(side, engineScale(e));
-            ExactBound& have = upper ? engineUpper[e] : engineLower[e];
-            if (sameBound(want, have))
-                continue;
-            if (tighter(want, have, upper)) {
-                if (upper)
-                    solver->assertUpper(e, want);
-                else
-                    solver->assertLower(e, want);
-            } else {
-                if (upper)
-                    solver->setUpper(e, want);
-                else
-                    solver->setLower(e, want);
-                relaxedSinceFalse = true;
-            }
-            have = want;
+    if (syncAll) {
+        for (std::uint32_t e = 0; e < engineVars + builtSlacks; ++e)
+            syncColumn(e);
+    } else {
+        for (const auto& [slack, i] : changed)
+            if (i < (slack ? builtSlacks : builtVars)) // the others go in with their build
+                syncColumn(slack ? engineVars + i : i);
+    }
+    syncAll = false;
+    changed.clear();
+}
+
+void Session::syncColumn(std::uint32_t e) {
+    const Column& col = engineColumn(e);
+    for (bool upper : {false, true}) {
+        const ExactBound& side = upper ? col.upper.bound : col.lower.bound;
+        ExactBound& have = upper ? engineUpper[e] : engineLower[e];
+        if (e < engineVars ? sameBound(side, have) : side.infinite && have.infinite)
+            continue;
+        const ExactBound want = e < engineVars ? side : scaledBound(side, engineScale(e));
+        if (sameBound(want, have))
+            continue;
+        if (tighter(want, have, upper)) {
+            if (upper)
+                solver->assertUpper(e, want);
+            else
+                solver->assertLower(e, want);
+        } else {
+            if (upper)
+                solver->setUpper(e, want);
+            else
+                solver->setLower(e, want);
+            relaxedSinceFalse = true;
         }
+        have = want;
     }
 }
 

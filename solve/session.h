@@ -178,6 +178,17 @@ class Session {
     std::uint32_t builtVars = 0, builtSlacks = 0; // the engines' variables and slacks
     std::uint32_t engineVars = 0; // slots for variables in the engines (slack k at engineVars + k)
     std::vector<ExactBound> engineLower, engineUpper; // what the engines were given
+    // The columns (slack or not, index) whose bounds changed since the last sync, unless
+    // every column is to be synced.
+    std::vector<std::pair<bool, std::uint32_t>> changed;
+    bool syncAll = true;
+    // The rows rowRange has scanned: how many, their entries, the largest number in them.
+    struct Scanned {
+        std::size_t rows = 0;
+        std::uint64_t entries = 0;
+        mpz_class largest = 0;
+    };
+    mutable Scanned scanned;
     bool engineFalse = false;                         // the engines' last answer was false
     bool relaxedSinceFalse = false;                   // and a bound was replaced since
     FarkasCertificate engineFarkas;                   // of the engines' last false answer
@@ -223,6 +234,7 @@ class Session {
     // variables nonbasic. Empty when there are no engines yet.
     std::vector<BasisStatus> carriedBasis(std::uint32_t slots) const;
     void sync();
+    void syncColumn(std::uint32_t e);
     bool engineCheck();
     // Whether the values model() would read meet every bound asserted now.
     bool holdsAtEngineValues() const;
