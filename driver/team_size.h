@@ -22,6 +22,7 @@ void setUserTeam(unsigned threads);
 
 // Sets the team for pivots on a float tableau of rows x columns, unless --threads was read or
 // OMP_NUM_THREADS is set (then theirs stays), and the least sweep that opens a region with
-// it (simplex/region_work.h): a pivot that sweeps less runs on the calling thread. The idle cores are read once, at the first call
-// that could use more than one thread, before any team of this process has run.
+// it (simplex/region_work.h): a pivot that sweeps less runs on the calling thread. The idle cores
+// are read once, at the first call that could use more than one thread, before any team of this
+// process has run.
 void settleDefaultTeam(std::uint64_t rows, std::uint64_t columns);

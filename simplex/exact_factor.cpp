@@ -580,8 +580,8 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
     mpz_class half = modulus >> 1;
     mpz_class nBound = mpz_class(1) << nBits, dBound = mpz_class(1) << dBits;
     std::vector<mpz_class> lifted(entries);
-#pragma omp parallel for schedule(static) \
-    if (entries * steps > 100000 && entries * steps * 4 >= leastRegionWork())
+#pragma omp parallel for schedule(static) if (entries * steps > 100000 &&                          \
+                                              entries * steps * 4 >= leastRegionWork())
     for (std::size_t e = 0; e < entries; ++e) {
         mpz_class& v = lifted[e];
         for (std::uint32_t s = steps; s-- > 0;) {

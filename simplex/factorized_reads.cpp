@@ -6,8 +6,8 @@
 
 #include "numbers/rational_ops.h"
 #include "simplex/engine.h"
-#include "simplex/region_work.h"
 #include "simplex/factorized_row_update.h"
+#include "simplex/region_work.h"
 #include "simplex/row_blocks.h"
 
 namespace {

@@ -25,7 +25,9 @@ constexpr std::uint32_t sparseShare = 4;
 constexpr std::size_t slabBytes = std::size_t(8) << 20;
 
 // The doubles of n entries rounded up to whole cache lines.
-std::uint32_t wholeLines(std::uint32_t n) { return (n + lineDoubles - 1) / lineDoubles * lineDoubles; }
+std::uint32_t wholeLines(std::uint32_t n) {
+    return (n + lineDoubles - 1) / lineDoubles * lineDoubles;
+}
 
 } // namespace
 
@@ -65,7 +67,7 @@ double* FloatRowUpdate::cellsFor(std::uint32_t i) {
         return rowOf[i];
     if (slabRowsLeft == 0)
         newSlab(rowOf.size() - rowCells.size()); // each row belongs to one variable
-    rowOf[i] = slabNext; // +0.0 throughout, as mapped
+    rowOf[i] = slabNext;                         // +0.0 throughout, as mapped
     slabNext += stride;
     --slabRowsLeft;
     rowSlot[i] = static_cast<std::uint32_t>(rowCells.size());
@@ -254,9 +256,10 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     if (weighing) {
         slackMask[q] = hasRow[r] ? ~std::uint64_t(0) : 0;
         // Every non-zero entry of the row is at a slot gathered above.
-        weights[c] = 1.0 + (denseSweep ? maskedSquares(rowC, slackMask.data(), nonbasicSlots)
-                                       : maskedSquaresAt(rowC, slackMask.data(), sweepSlots.data(),
-                                                         static_cast<std::uint32_t>(sweepSlots.size())));
+        weights[c] =
+            1.0 + (denseSweep ? maskedSquares(rowC, slackMask.data(), nonbasicSlots)
+                              : maskedSquaresAt(rowC, slackMask.data(), sweepSlots.data(),
+                                                static_cast<std::uint32_t>(sweepSlots.size())));
         staleWeight[c] = 0;
     }
     TextbookRowUpdate<FloatKind>::enterAlpha(e, r, c, x);

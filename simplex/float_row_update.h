@@ -71,30 +71,30 @@ struct FloatRowUpdate {
     static constexpr bool rowsOnDemand = true; // `rows` are filled where they are read
     static constexpr bool keepsRows = true;    // every pivot rewrites the rows held here
 
-    std::uint32_t stride = 0;               // doubles a row, a whole number of cache lines; 0
-                                            // until the first row is added
-    std::uint32_t nonbasicSlots = 0;        // slots of the nonbasic variables
-    std::vector<Slab> slabs;                // the memory of every row, in blocks of rows
-    double* slabNext = nullptr;             // the next row's cells in the last block
-    std::size_t slabRowsLeft = 0;           // rows the last block still has room for
-    std::vector<double*> rowCells;          // by row slot: the rows, one per added row
-    std::vector<unsigned char> written;     // by slot: some row may hold other than +0.0
-                                            // there (before the first pivot)
-    bool pivoted = false;                   // a pivot has rewritten the rows: every slot may
-                                            // hold anything
-    std::vector<double*> rowOf;             // by variable: its row's cells, null without a row
-    std::vector<std::uint32_t> rowSlot;     // by variable: the row slot of its row
-    std::vector<std::uint32_t> sweepOrder;  // by row slot: the basic variable holding it, the
-                                            // order of the rows in memory, which pivots sweep
-    double reciprocal = 0.0;                // x = 1 / a of the pivot under way
-    std::vector<std::uint32_t> slotOf;      // by variable
-    std::vector<std::uint32_t> varAt;       // by slot: the variable there
-    std::vector<unsigned char> hasRow;      // by variable: was given a row
-    bool denseSweep = false;                // every pivot sweeps every nonbasic slot
-    std::vector<std::uint32_t> sweepSlots;  // the pivot's entering row: its non-zero nonbasic
-                                            // slots, when it is swept at those alone
-    bool sparseSweep = false;               // the pivot under way sweeps sweepSlots alone
-    std::uint64_t sparseSweeps = 0;         // pivots that swept sweepSlots alone
+    std::uint32_t stride = 0;              // doubles a row, a whole number of cache lines; 0
+                                           // until the first row is added
+    std::uint32_t nonbasicSlots = 0;       // slots of the nonbasic variables
+    std::vector<Slab> slabs;               // the memory of every row, in blocks of rows
+    double* slabNext = nullptr;            // the next row's cells in the last block
+    std::size_t slabRowsLeft = 0;          // rows the last block still has room for
+    std::vector<double*> rowCells;         // by row slot: the rows, one per added row
+    std::vector<unsigned char> written;    // by slot: some row may hold other than +0.0
+                                           // there (before the first pivot)
+    bool pivoted = false;                  // a pivot has rewritten the rows: every slot may
+                                           // hold anything
+    std::vector<double*> rowOf;            // by variable: its row's cells, null without a row
+    std::vector<std::uint32_t> rowSlot;    // by variable: the row slot of its row
+    std::vector<std::uint32_t> sweepOrder; // by row slot: the basic variable holding it, the
+                                           // order of the rows in memory, which pivots sweep
+    double reciprocal = 0.0;               // x = 1 / a of the pivot under way
+    std::vector<std::uint32_t> slotOf;     // by variable
+    std::vector<std::uint32_t> varAt;      // by slot: the variable there
+    std::vector<unsigned char> hasRow;     // by variable: was given a row
+    bool denseSweep = false;               // every pivot sweeps every nonbasic slot
+    std::vector<std::uint32_t> sweepSlots; // the pivot's entering row: its non-zero nonbasic
+                                           // slots, when it is swept at those alone
+    bool sparseSweep = false;              // the pivot under way sweeps sweepSlots alone
+    std::uint64_t sparseSweeps = 0;        // pivots that swept sweepSlots alone
     struct alignas(64) Count {
         std::uint64_t n = 0;
     };
@@ -121,8 +121,8 @@ struct FloatRowUpdate {
     // row that mentions c. Slots go to the nonbasic variables ascending, then the basic ones;
     // each basic row takes a row of cells. The weights end.
     void reload(Simplex<FloatKind>& e,
-                const std::function<void(std::uint32_t, std::vector<std::pair<std::uint32_t, double>>&)>&
-                    column);
+                const std::function<void(std::uint32_t,
+                                         std::vector<std::pair<std::uint32_t, double>>&)>& column);
     // The new row of c at the nonbasic slots from the row of r, and the traded slots, on the
     // calling thread, before the sets change.
     void enter(Simplex<FloatKind>& e, std::uint32_t r, std::uint32_t c);

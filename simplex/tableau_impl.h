@@ -1,8 +1,8 @@
 // Construction and rows. The sets and bounds are allocated here once; later operations never
-// reallocate them, but for addSlack, which adds a variable between checks. `rows` are allocated here with their coefficients unless the row update
-// fills them where they are read (RowsOnDemand), and `alphaRows` too unless it holds no rows
-// to rewrite (HoldsNoRows). The default teardown frees alphaRows before its names (members go
-// in reverse order of declaration).
+// reallocate them, but for addSlack, which adds a variable between checks. `rows` are allocated
+// here with their coefficients unless the row update fills them where they are read (RowsOnDemand),
+// and `alphaRows` too unless it holds no rows to rewrite (HoldsNoRows). The default teardown frees
+// alphaRows before its names (members go in reverse order of declaration).
 #pragma once
 
 #include <stdexcept>

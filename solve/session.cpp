@@ -330,10 +330,10 @@ void Session::refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const {
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
     const std::int32_t range = rowRange();
-    const std::string refusal = memoryRefusal(
-        program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), range,
-        exactSideFor(rule) == ExactSide::Factorized, certified ? constraints.size() : 0,
-        scanned.entries);
+    const std::string refusal =
+        memoryRefusal(program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), range,
+                      exactSideFor(rule) == ExactSide::Factorized,
+                      certified ? constraints.size() : 0, scanned.entries);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
 }
@@ -383,7 +383,8 @@ void Session::build(bool carry) {
     const std::uint64_t v = vars.size(), s = slacks.size();
     // Variables after a check: room for as many again, so that the next ones join the
     // engines as they stand.
-    const bool spare = carry && solver && v > builtVars && exactSideFor(rule) == ExactSide::Factorized;
+    const bool spare =
+        carry && solver && v > builtVars && exactSideFor(rule) == ExactSide::Factorized;
     const std::uint64_t slots = spare ? std::max(2 * v, v + 16) : v;
     if (settleTeam)
         settleTeam(s, slots);
