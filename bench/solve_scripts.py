@@ -6,10 +6,13 @@ standard output, satisfiable at a point chosen first (every atom holds there wit
                                                            over VARS variables in [0, 10]
     bench/solve_scripts.py grow VARS CHECKS [--seed S]    CHECKS times: one atom over a
                                                            new term, then a check-sat
+    bench/solve_scripts.py declare VARS CHECKS [--seed S] the same, each atom over one more
+                                                           variable, declared just before it
 
 Each atom is a sum of 2 to 5 terms with coefficients from -9 to 9 (a netlib-style sparse
-row) against a right-hand side of thousandths. The first shape measures building the engines once from a file of many atoms, the
-second a script that brings a new term to every check.
+row) against a right-hand side of thousandths. The first shape measures building the engines
+once from a file of many atoms, the second a script that brings a new term to every check,
+the third one that brings a new variable too.
 """
 import argparse
 import random
@@ -22,9 +25,10 @@ def number(v):
     return text if v >= 0 else f"(- {text})"
 
 
-def atom(rng, names, point):
+def atom(rng, names, point, newest=False):
     k = rng.randint(2, min(5, len(names)))
-    picked = sorted(rng.sample(range(len(names)), k))
+    picked = sorted(rng.sample(range(len(names) - 1), k - 1) + [len(names) - 1]) if newest \
+        else sorted(rng.sample(range(len(names)), k))
     coeffs = [rng.choice([c for c in range(-9, 10) if c != 0]) for _ in picked]
     value = sum(c * point[x] for c, x in zip(coeffs, picked))
     body = " ".join(f"(* {number(Fraction(c))} {names[x]})" for c, x in zip(coeffs, picked))
@@ -37,7 +41,7 @@ def atom(rng, names, point):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("shape", choices=["build", "grow"])
+    parser.add_argument("shape", choices=["build", "grow", "declare"])
     parser.add_argument("vars", type=int)
     parser.add_argument("count", type=int)
     parser.add_argument("--seed", type=int, default=1)
@@ -49,8 +53,13 @@ def main():
     out += [f"(declare-fun {n} () Real)" for n in names]
     out += [f"(assert (<= 0 {n}))\n(assert (<= {n} 10))" for n in names]
     for _ in range(o.count):
-        out.append(atom(rng, names, point))
-        if o.shape == "grow":
+        if o.shape == "declare":
+            names.append(f"x{len(names)}")
+            point.append(rng.randint(0, 10))
+            out.append(f"(declare-fun {names[-1]} () Real)")
+            out.append(f"(assert (<= 0 {names[-1]}))\n(assert (<= {names[-1]} 10))")
+        out.append(atom(rng, names, point, o.shape == "declare"))
+        if o.shape != "build":
             out.append("(check-sat)")
     if o.shape == "build":
         out.append("(check-sat)")

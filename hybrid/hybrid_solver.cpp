@@ -191,13 +191,7 @@ void HybridSolver::resyncFloat() {
         return;
     for (std::uint32_t i = 0; i < x.numVars; ++i) {
         const bool basic = x.basic.contains(i);
-        if (basic) {
-            f.basic.insert(i);
-            f.nonbasic.erase(i);
-        } else {
-            f.nonbasic.insert(i);
-            f.basic.erase(i);
-        }
+        f.placeIn(i, basic);
         EpsValue<double> v(mpq_get_d(x.values[i].real.get_mpq_t()),
                            mpq_get_d(x.values[i].eps.get_mpq_t()));
         if (!basic && FloatKind::belowLower(v, f.lower[i]))

@@ -225,6 +225,11 @@ template <class Kind> struct Simplex {
     // (the coefficient before the pivot), wherever the row update has that row at hand.
     void exchange(std::uint32_t r, std::uint32_t c, const Value* theta);
 
+    // i joins `basic` (and leaves `nonbasic`) or the other way round; nothing else moves.
+    void placeIn(std::uint32_t i, bool isBasic) {
+        (isBasic ? basic : nonbasic).insert(i);
+        (isBasic ? nonbasic : basic).erase(i);
+    }
     // basis: the codes of the current basis, one per variable.
     std::vector<BasisStatus> getBasis() const;
     // Install a basis given as codes, putting nonbasic variables on this engine's bounds.

@@ -281,15 +281,8 @@ void FactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>& sta
     if (!same) {
         for (std::uint32_t i = 0; i < e.numVars; ++i) {
             // A slack without a row has nothing to be basic for.
-            const bool basic =
-                status[i] == Basic && (i < n || equations.empty() || equations[i - n].present);
-            if (basic) {
-                e.basic.insert(i);
-                e.nonbasic.erase(i);
-            } else {
-                e.nonbasic.insert(i);
-                e.basic.erase(i);
-            }
+            e.placeIn(i, status[i] == Basic &&
+                             (i < n || equations.empty() || equations[i - n].present));
         }
         e.listsCurrent = false;
         if (!refactor(e, 2)) {

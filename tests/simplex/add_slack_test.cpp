@@ -72,14 +72,18 @@ TEST(AddSlack, RowsAreTheConstraintsOverTheBasisAsItStands) {
                     s.assertLower(problemVars + k, exactBound(rows[k].low));
                     s.assertUpper(problemVars + k, exactBound(rows[k].high));
                 };
-                for (std::uint32_t j = 0; j < problemVars; ++j) {
-                    grown.assertLower(j, exactBound(0));
-                    grown.assertUpper(j, exactBound(4));
-                }
-                for (std::uint32_t k = 0; k < firstRows; ++k) {
-                    grown.addRow(problemVars + k, rows[k].entries);
-                    bound(grown, k);
-                }
+                // The variables' box, then the first count rows, each with its bounds.
+                auto load = [&](HybridSolver& s, std::uint32_t count) {
+                    for (std::uint32_t j = 0; j < problemVars; ++j) {
+                        s.assertLower(j, exactBound(0));
+                        s.assertUpper(j, exactBound(4));
+                    }
+                    for (std::uint32_t k = 0; k < count; ++k) {
+                        s.addRow(problemVars + k, rows[k].entries);
+                        bound(s, k);
+                    }
+                };
+                load(grown, firstRows);
                 bool sat = grown.check();
                 for (std::uint32_t k = firstRows; k < firstRows + grownRows && sat; ++k) {
                     names.push_back(all[problemVars + k]);
@@ -90,14 +94,7 @@ TEST(AddSlack, RowsAreTheConstraintsOverTheBasisAsItStands) {
                     // The tableau engine, given every row at once, decides the same.
                     const std::uint32_t count = k + 1;
                     HybridSolver fresh(names, problemVars, CheckMode::ExactOnly);
-                    for (std::uint32_t j = 0; j < problemVars; ++j) {
-                        fresh.assertLower(j, exactBound(0));
-                        fresh.assertUpper(j, exactBound(4));
-                    }
-                    for (std::uint32_t r = 0; r < count; ++r) {
-                        fresh.addRow(problemVars + r, rows[r].entries);
-                        bound(fresh, r);
-                    }
+                    load(fresh, count);
                     ASSERT_EQ(sat, fresh.check()) << "after row " << k;
 
                     std::vector<LinearExpr<Rational>> definitions;
