@@ -390,6 +390,7 @@ void Session::build(bool carry) {
         settleTeam(s, slots);
     const auto start = std::chrono::steady_clock::now();
     refuseIfTooLarge(slots, s);
+    estimatedSize = slots + s;
     const std::vector<BasisStatus> basis =
         carry ? carriedBasis(static_cast<std::uint32_t>(slots)) : std::vector<BasisStatus>();
     replaceEngines(slots, s);
@@ -432,7 +433,12 @@ void Session::extend() {
     if (settleTeam)
         settleTeam(s, engineVars);
     const auto start = std::chrono::steady_clock::now();
-    refuseIfTooLarge(engineVars, s);
+    // The estimate reads the machine's free memory: again only once the engines have grown
+    // by an eighth since it last did.
+    if ((engineVars + s) * 8 >= estimatedSize * 9) {
+        refuseIfTooLarge(engineVars, s);
+        estimatedSize = engineVars + s;
+    }
     for (std::uint32_t x = builtVars; x < v; ++x) {
         engineNames[x] = varNames[x];
         changed.emplace_back(false, x);
@@ -508,6 +514,7 @@ FarkasCertificate Session::farkasOf(const std::vector<BoundUse>& uses) const {
 // (nothing relaxed since, so its certificate still holds); when it does not, the engines are
 // built afresh, from the first basis, and asked once more.
 bool Session::engineCheck() {
+    valuesMeetBuilt = false;
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             build(false);
@@ -521,6 +528,7 @@ bool Session::engineCheck() {
         const bool result = solver->check();
         if (result) {
             engineFalse = false;
+            valuesMeetBuilt = true;
             return true;
         }
         std::vector<BoundUse> uses =
@@ -545,17 +553,34 @@ bool Session::engineCheck() {
 // The values that model() reads, the exact engine's for the variables it has and 0 for the
 // newer ones, tested against every bound of every variable and slack: the slacks the engines
 // hold by the engine's own value of them, only the newer ones by evaluating their terms.
+// When the engines' last answer was true, every column they hold met its bounds at their
+// values then: only the columns whose bounds changed since need testing, and the new ones.
 bool Session::holdsAtEngineValues() const {
     return onExact([&](const auto& exact) {
         const EpsValue<Rational> zero;
-        for (std::uint32_t x = 0; x < vars.size(); ++x)
-            if (!withinBounds(x < builtVars ? exact.currentValue(x) : zero, vars[x].lower.bound,
-                              vars[x].upper.bound))
-                return false;
-        for (std::uint32_t k = 0; k < builtSlacks; ++k)
-            if (!withinBounds(exact.currentValue(engineVars + k) / slackScales[k],
-                              slacks[k].lower.bound, slacks[k].upper.bound))
-                return false;
+        const auto varHolds = [&](std::uint32_t x) {
+            return withinBounds(x < builtVars ? exact.currentValue(x) : zero, vars[x].lower.bound,
+                                vars[x].upper.bound);
+        };
+        const auto slackHolds = [&](std::uint32_t k) {
+            return withinBounds(exact.currentValue(engineVars + k) / slackScales[k],
+                                slacks[k].lower.bound, slacks[k].upper.bound);
+        };
+        if (valuesMeetBuilt) {
+            for (const auto& [slack, i] : changed)
+                if (slack ? i < builtSlacks && !slackHolds(i) : i < builtVars && !varHolds(i))
+                    return false;
+            for (std::uint32_t x = builtVars; x < vars.size(); ++x)
+                if (!varHolds(x))
+                    return false;
+        } else {
+            for (std::uint32_t x = 0; x < vars.size(); ++x)
+                if (!varHolds(x))
+                    return false;
+            for (std::uint32_t k = 0; k < builtSlacks; ++k)
+                if (!slackHolds(k))
+                    return false;
+        }
         EpsValue<Rational> sum;
         for (std::uint32_t k = builtSlacks; k < slacks.size(); ++k) {
             sum = EpsValue<Rational>();

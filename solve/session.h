@@ -189,10 +189,12 @@ class Session {
         mpz_class largest = 0;
     };
     mutable Scanned scanned;
-    bool engineFalse = false;       // the engines' last answer was false
-    bool relaxedSinceFalse = false; // and a bound was replaced since
-    FarkasCertificate engineFarkas; // of the engines' last false answer
-    FarkasCertificate lastFarkas;   // of the last false answer
+    std::uint64_t estimatedSize = 0; // engine variables and slacks at the last memory estimate
+    bool valuesMeetBuilt = false;    // the engines' last check was true, and nothing built since
+    bool engineFalse = false;        // the engines' last answer was false
+    bool relaxedSinceFalse = false;  // and a bound was replaced since
+    FarkasCertificate engineFarkas;  // of the engines' last false answer
+    FarkasCertificate lastFarkas;    // of the last false answer
     const Rational one = 1;
 
     Column& column(bool slack, std::uint32_t i) { return slack ? slacks[i] : vars[i]; }
