@@ -266,6 +266,7 @@ TEST(SessionRows, TermsAddedBetweenChecksDecideAsARebuildDoes) {
         for (int j = 0; j < 5; ++j)
             declare();
         answers.emplace_back();
+        answers.back().push_back(t.check()); // engines without a slack: the first ones join
         for (int step = 0; step < 60; ++step) {
             if (step % 7 == 3)
                 t.s.push();
