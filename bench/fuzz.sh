@@ -19,7 +19,7 @@ smtlib)
   # The whole front end: reader, mapping, both engines, certificates.
   mapfile -t sources < <(git ls-files 'numbers/*.cpp' 'problem/*.cpp' 'simplex/*.cpp' \
     'certify/*.cpp' 'hybrid/*.cpp' 'limits/*.cpp' 'reader/*.cpp' 'solve/*.cpp')
-  sources=(bench/fuzz_smtlib.cpp "${sources[@]}" -fopenmp)
+  sources=(bench/fuzz_smtlib.cpp "${sources[@]}" -fopenmp -lflint)
   ;;
 *)
   echo "fuzz: unknown target $target (mps, smtlib)" >&2

@@ -78,6 +78,7 @@ double* FloatRowUpdate::cellsFor(std::uint32_t i) {
 
 void FloatRowUpdate::tradeSlots(std::uint32_t u, std::uint32_t v) {
     const std::uint32_t su = slotOf[u], sv = slotOf[v];
+    scannedRow = noRow;
     if (pivoted || written[su] || written[sv])
         for (double* row : rowCells)
             std::swap(row[su], row[sv]);
@@ -89,6 +90,7 @@ void FloatRowUpdate::tradeSlots(std::uint32_t u, std::uint32_t v) {
 }
 
 void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
+    scannedRow = noRow;
     if (stride == 0)
         layOut(e);
     double* row = cellsFor(i);
@@ -102,6 +104,7 @@ void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Row& expr) {
 
 // A new row starts as +0.0; the row of a variable already basic is cleared first.
 void FloatRowUpdate::addRow(FloatSimplex& e, std::uint32_t i, const Entries& entries) {
+    scannedRow = noRow;
     if (stride == 0)
         layOut(e);
     const bool held = rowOf[i] != nullptr;
@@ -137,6 +140,7 @@ void FloatRowUpdate::widen(std::uint32_t newStride) {
 // The new slot is the last one, among the basic slots; no row holds anything there yet.
 void FloatRowUpdate::addSlack(FloatSimplex& e, std::uint32_t i, const Entries& entries) {
     const std::uint32_t n = e.numVars;
+    scannedRow = noRow;
     if (stride == 0) {
         addRow(e, i, entries); // no row yet: every variable nonbasic, laid out afresh
         return;
@@ -174,6 +178,7 @@ void FloatRowUpdate::reload(
     const std::function<void(std::uint32_t, std::vector<std::pair<std::uint32_t, double>>&)>&
         column) {
     const std::uint32_t n = e.numVars;
+    scannedRow = noRow;
     std::uint32_t slot = 0, rowSlotNext = 0;
     for (std::uint32_t j = 0; j < n; ++j)
         if (e.nonbasic.contains(j)) {
@@ -221,6 +226,8 @@ void FloatRowUpdate::takeBasicSlot(std::uint32_t i) {
 void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     const std::uint32_t q = slotOf[c], s = slotOf[r];
     pivoted = true;
+    const std::uint32_t scanned = scannedRow;
+    scannedRow = noRow; // every row changes from here on
     // c takes r's row: each entry is read as r's before it is written as c's.
     double* rowC = rowOf[r];
     const double* rowR = rowC;
@@ -238,13 +245,21 @@ void FloatRowUpdate::enter(FloatSimplex& e, std::uint32_t r, std::uint32_t c) {
     } else {
         // The non-zero slots are gathered in the same pass (slot q's entry, about -1, is
         // replaced by x below: non-zero either way). A zero entry stays as it is: the product
-        // would differ at most in its sign, and a page of zeros stays unwritten.
-        for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
-            if (rowR[k] != 0.0) {
-                FloatKind::negatedProduct(rowC[k], rowR[k], x);
-                if (rowC[k] != 0.0)
-                    sweepSlots.push_back(k);
-            }
+        // would differ at most in its sign, and a page of zeros stays unwritten. Where the
+        // rule has just walked r's row, only its non-zero slots are visited.
+        const auto step = [&](std::uint32_t k) {
+            FloatKind::negatedProduct(rowC[k], rowR[k], x);
+            if (rowC[k] != 0.0)
+                sweepSlots.push_back(k);
+        };
+        if (scanned == r) {
+            for (std::uint32_t k : scannedSlots)
+                step(k);
+        } else {
+            for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
+                if (rowR[k] != 0.0)
+                    step(k);
+        }
         sparseSweep = sweepSlots.size() <= nonbasicSlots / sparseShare;
         sparseSweeps += sparseSweep;
     }

@@ -99,6 +99,9 @@ struct FloatRowUpdate {
         std::uint64_t n = 0;
     };
     std::vector<Count> rewrittenBy;         // by thread: rows rewritten since sweepWork
+    static constexpr std::uint32_t noRow = ~0u;
+    mutable std::uint32_t scannedRow = noRow;     // whose row's non-zero slots are these,
+    mutable std::vector<std::uint32_t> scannedSlots; // unchanged since they were walked
     bool sweptBefore = false;               // rewrittenBy counts a pivot's rows
     bool weighing = false;                  // weights are kept
     std::vector<double> weights;            // by variable: w_b of basic b, while weighing,
@@ -145,15 +148,21 @@ struct FloatRowUpdate {
     // its swept slots in as many rows as the last pivot rewrote (every row, the first time),
     // and a few entries' worth a row for reading its coefficient of the entering column.
     std::uint64_t sweepWork(std::size_t rows);
-    // f(j, coefficient) for every nonbasic j that basic b's row mentions, in slot order.
+    // f(j, coefficient) for every nonbasic j that basic b's row mentions, in slot order. The
+    // slots are kept: a pivot of b that follows, before any row changes, walks them alone.
     template <class F>
     void forEachNonbasicEntry(const Simplex<FloatKind>&, std::uint32_t b, F f) const {
         const double* row = stride != 0 ? rowOf[b] : nullptr;
+        scannedRow = noRow;
         if (!row)
             return;
+        scannedSlots.clear();
         for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
-            if (row[k] != 0.0)
+            if (row[k] != 0.0) {
+                scannedSlots.push_back(k);
                 f(varAt[k], row[k]);
+            }
+        scannedRow = b;
     }
     // rows[i] of basic i, copied out by variable into the engine's `rows`; zeros for a
     // variable without a row.
