@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 
@@ -201,9 +202,29 @@ void HybridSolver::resyncFloat() {
         f.values[i] = v;
     }
     f.listsCurrent = false;
+    // The columns come in the order reload asks for them (the nonbasic variables ascending),
+    // read a batch at a time.
+    constexpr std::size_t batch = 32;
+    std::vector<std::uint32_t> nonbasic, chunk;
+    for (std::uint32_t i = 0; i < x.numVars; ++i)
+        if (!x.basic.contains(i))
+            nonbasic.push_back(i);
+    std::vector<std::vector<Rational>> columns;
+    std::size_t next = 0; // the first nonbasic variable not yet read
     f.rowUpdate.reload(f, [&](std::uint32_t c, std::vector<std::pair<std::uint32_t, double>>& out) {
-        x.rowUpdate.forEachColumnEntry(
-            x, c, [&](std::uint32_t b, const Rational& q) { out.emplace_back(b, q.get_d()); });
+        if (chunk.empty() || c > chunk.back()) {
+            chunk.clear();
+            while (next < nonbasic.size() && nonbasic[next] < c)
+                ++next;
+            for (; next < nonbasic.size() && chunk.size() < batch; ++next)
+                chunk.push_back(nonbasic[next]);
+            x.rowUpdate.readColumns(x, chunk, columns);
+        }
+        const std::vector<Rational>& column =
+            columns[std::lower_bound(chunk.begin(), chunk.end(), c) - chunk.begin()];
+        for (std::uint32_t b = 0; b < column.size(); ++b)
+            if (sgn(column[b]) != 0)
+                out.emplace_back(b, column[b].get_d());
     });
     f.satisfied = true;
     f.relaxed = false;

@@ -197,43 +197,69 @@ void FactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
         readUpdatedColumn(e, c);
         return;
     }
+    // The batch of one, in the column's own storage (its rationals keep their limbs).
+    std::vector<std::vector<Rational>> out(1);
+    out[0].swap(column);
+    readColumns(e, {c}, out);
+    column.swap(out[0]);
+    columnOf = c;
+}
+
+void FactorizedRowUpdate::readColumns(const Engine& e, const std::vector<std::uint32_t>& cs,
+                                      std::vector<std::vector<Rational>>& out) const {
+    ensureFactor(e);
+    out.resize(cs.size());
+    if (updated.updates() != 0) {
+        for (std::size_t i = 0; i < cs.size(); ++i) {
+            readColumn(e, cs[i]);
+            out[i] = column;
+        }
+        return;
+    }
     const std::uint32_t n = e.numVars - e.alphaCount;
     const std::size_t k = basicColumns.size();
-    zeroed(column, e.numVars);
-    columnOf = c;
-    const bool slack = c >= n;
-    if (slack && !equations[c - n].present)
-        return;
-    std::vector<std::vector<mpz_class>> rhs(1, std::vector<mpz_class>(k));
-    if (slack) {
-        if (k > 0)
-            rhs[0][position[c]] = equations[c - n].scale;
-    } else {
-        for (const auto& [r, at] : columns[c])
-            if (e.nonbasic.contains(n + r))
-                equations[r].terms[at].second.toMpz(rhs[0][position[n + r]].get_mpz_t());
+    // A slack without a row has a zero column, as its right-hand side.
+    std::vector<std::vector<mpz_class>> rhs(cs.size(), std::vector<mpz_class>(k));
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+        const std::uint32_t c = cs[i];
+        if (c >= n) {
+            if (equations[c - n].present && k > 0)
+                rhs[i][position[c]] = equations[c - n].scale;
+        } else {
+            for (const auto& [r, at] : columns[c])
+                if (e.nonbasic.contains(n + r))
+                    equations[r].terms[at].second.toMpz(rhs[i][position[n + r]].get_mpz_t());
+        }
     }
     const ExactSolution d = factor.solve(rhs, false);
-    const std::vector<mpz_class>& dn = d.numerators[0];
-    const mpz_class& den = d.denominators[0];
-    for (std::size_t p = 0; p < k; ++p) {
-        mpz_class v = slack ? dn[p] : mpz_class(-dn[p]);
-        quotient(column[basicColumns[p]], v, den);
-    }
     const std::vector<std::uint32_t> basicSlacks = basicSlackRows(e, n);
-    inBlocks(basicSlacks.size(), [&](std::size_t at) {
-        const Equation& eq = equations[basicSlacks[at]];
-        mpz_class sum = 0;
-        for (const auto& [j, a] : eq.terms) {
-            if (e.basic.contains(j))
-                a.subProductFrom(sum.get_mpz_t(), dn[position[j]].get_mpz_t());
-            else if (j == c)
-                a.addProductTo(sum.get_mpz_t(), den.get_mpz_t());
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+        const std::uint32_t c = cs[i];
+        const bool slack = c >= n;
+        std::vector<Rational>& col = out[i];
+        zeroed(col, e.numVars);
+        if (slack && !equations[c - n].present)
+            continue;
+        const std::vector<mpz_class>& dn = d.numerators[i];
+        const mpz_class& den = d.denominators[i];
+        for (std::size_t p = 0; p < k; ++p) {
+            mpz_class v = slack ? dn[p] : mpz_class(-dn[p]);
+            quotient(col[basicColumns[p]], v, den);
         }
-        if (slack)
-            sum = -sum;
-        quotient(column[n + basicSlacks[at]], sum, den * eq.scale);
-    });
+        inBlocks(basicSlacks.size(), [&](std::size_t at) {
+            const Equation& eq = equations[basicSlacks[at]];
+            mpz_class sum = 0;
+            for (const auto& [j, a] : eq.terms) {
+                if (e.basic.contains(j))
+                    a.subProductFrom(sum.get_mpz_t(), dn[position[j]].get_mpz_t());
+                else if (j == c)
+                    a.addProductTo(sum.get_mpz_t(), den.get_mpz_t());
+            }
+            if (slack)
+                sum = -sum;
+            quotient(col[n + basicSlacks[at]], sum, den * eq.scale);
+        });
+    }
 }
 
 // Basic b at position q: B^T y = e_q over the row slots; the coefficient of a nonbasic slack

@@ -113,8 +113,10 @@ struct FactorizedRowUpdate {
     void eliminate(Engine&, std::uint32_t, std::uint32_t, std::uint32_t,
                    const std::vector<std::uint32_t>&, ProductScratch&) {}
 
-    // f(b, coefficient) for every basic b whose row mentions nonbasic c: one column read.
-    template <class F> void forEachColumnEntry(const Engine& e, std::uint32_t c, F f) const;
+    // The columns of the nonbasic variables cs, out[i] by variable: one solve with as many
+    // right-hand sides (a column read each, once pivots have updated the factorization).
+    void readColumns(const Engine& e, const std::vector<std::uint32_t>& cs,
+                     std::vector<std::vector<Rational>>& out) const;
     const Rational& entry(const Engine& e, std::uint32_t b, std::uint32_t j) const;
     bool mentions(const Engine& e, std::uint32_t b, std::uint32_t j) const;
     const Row& row(const Engine& e, std::uint32_t i) const;
@@ -153,11 +155,3 @@ struct FactorizedRowUpdate {
 };
 
 template <> struct RowUpdateOf<FactorizedKind> { using type = FactorizedRowUpdate; };
-
-template <class F>
-void FactorizedRowUpdate::forEachColumnEntry(const Engine& e, std::uint32_t c, F f) const {
-    readColumn(e, c);
-    for (std::uint32_t b = 0; b < column.size(); ++b)
-        if (sgn(column[b]) != 0)
-            f(b, column[b]);
-}
