@@ -98,14 +98,14 @@ struct FloatRowUpdate {
     struct alignas(64) Count {
         std::uint64_t n = 0;
     };
-    std::vector<Count> rewrittenBy;         // by thread: rows rewritten since sweepWork
+    std::vector<Count> rewrittenBy; // by thread: rows rewritten since sweepWork
     static constexpr std::uint32_t noRow = ~0u;
-    mutable std::uint32_t scannedRow = noRow;     // whose row's non-zero slots are these,
+    mutable std::uint32_t scannedRow = noRow;        // whose row's non-zero slots are these,
     mutable std::vector<std::uint32_t> scannedSlots; // unchanged since they were walked
-    bool sweptBefore = false;               // rewrittenBy counts a pivot's rows
-    bool weighing = false;                  // weights are kept
-    std::vector<double> weights;            // by variable: w_b of basic b, while weighing,
-                                            // unless stale
+    bool sweptBefore = false;                        // rewrittenBy counts a pivot's rows
+    bool weighing = false;                           // weights are kept
+    std::vector<double> weights;                     // by variable: w_b of basic b, while weighing,
+                                                     // unless stale
     std::vector<unsigned char> staleWeight; // by variable: weights[b] is to be summed again
     std::vector<std::uint64_t> slackMask;   // by slot: every bit set where hasRow, while weighing
 
