@@ -122,6 +122,79 @@ mp_limb_t wideModulo(Wide w, mp_limb_t p) {
     return static_cast<mp_limb_t>(r);
 }
 
+// v = entry e of the solution modulo p^count from its p-adic digits (digit s of every entry
+// at s * entries).
+void fromDigits(mpz_class& v, const mp_limb_t* digits, std::uint32_t count, std::size_t entries,
+                std::size_t e, mp_limb_t p) {
+    v = 0;
+    for (std::uint32_t s = count; s-- > 0;) {
+        mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), p);
+        mpz_add_ui(v.get_mpz_t(), v.get_mpz_t(), digits[static_cast<std::size_t>(s) * entries + e]);
+    }
+}
+
+// One column of a solution known modulo `modulus`, over one common denominator d: an entry v
+// that d * v (as a symmetric residue) does not already bring within nBound is reconstructed
+// as a fraction with numerator within nBound and denominator within dBound, and d takes the
+// least common multiple; then the numerators are d * v. False when an entry has no such
+// fraction, or d or a numerator passes its bound.
+class ColumnReconstruction {
+  public:
+    ColumnReconstruction(const mpz_class& modulus, const mpz_class& nBound, const mpz_class& dBound)
+        : modulus_(modulus), half_(modulus >> 1), nBound_(nBound), dBound_(dBound) {
+        for (fmpz* f : {fa_, fm_, fn_, fd_, fN_, fD_})
+            fmpz_init(f);
+        fmpz_set_mpz(fm_, modulus.get_mpz_t());
+        fmpz_set_mpz(fN_, nBound.get_mpz_t());
+        fmpz_set_mpz(fD_, dBound.get_mpz_t());
+    }
+    ~ColumnReconstruction() {
+        for (fmpz* f : {fa_, fm_, fn_, fd_, fN_, fD_})
+            fmpz_clear(f);
+    }
+    ColumnReconstruction(const ColumnReconstruction&) = delete;
+    ColumnReconstruction& operator=(const ColumnReconstruction&) = delete;
+
+    // value(i) is entry i of the column, 0 <= i < k.
+    template <class Value>
+    bool operator()(Value value, std::size_t k, mpz_class& d, std::vector<mpz_class>& n) {
+        d = 1;
+        for (std::size_t i = 0; i < k; ++i) {
+            const mpz_class& v = value(i);
+            symmetric(t_, d * v);
+            if (mpz_cmpabs(t_.get_mpz_t(), nBound_.get_mpz_t()) <= 0)
+                continue;
+            fmpz_set_mpz(fa_, v.get_mpz_t());
+            if (!_fmpq_reconstruct_fmpz_2(fn_, fd_, fa_, fm_, fN_, fD_))
+                return false;
+            fmpz_get_mpz(den_.get_mpz_t(), fd_);
+            mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), den_.get_mpz_t());
+            if (d > dBound_)
+                return false;
+        }
+        for (std::size_t i = 0; i < k; ++i) {
+            symmetric(n[i], d * value(i));
+            if (mpz_cmpabs(n[i].get_mpz_t(), nBound_.get_mpz_t()) > 0)
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    // out = x modulo the modulus, in (-modulus/2, modulus/2].
+    void symmetric(mpz_class& out, const mpz_class& x) const {
+        mpz_mod(out.get_mpz_t(), x.get_mpz_t(), modulus_.get_mpz_t());
+        if (out > half_)
+            out -= modulus_;
+    }
+    const mpz_class& modulus_;
+    const mpz_class half_;
+    const mpz_class& nBound_;
+    const mpz_class& dBound_;
+    fmpz_t fa_, fm_, fn_, fd_, fN_, fD_;
+    mpz_class t_, den_;
+};
+
 // The solution from its residue modulo `modulus`, each column over one common denominator,
 // with numerators and denominators below sqrt(modulus / 2); true when every column then
 // satisfies M x = b exactly (M by rows), so that no bound is needed.
@@ -136,55 +209,19 @@ bool earlyAnswer(const IntegerCsr& m, const mp_limb_t* digits, std::uint32_t cou
     std::vector<unsigned char> known(entries, 0);
     auto liftedAt = [&](std::size_t e) -> const mpz_class& {
         if (!known[e]) {
-            mpz_class& v = lifted[e];
-            for (std::uint32_t s = count; s-- > 0;) {
-                mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), p);
-                mpz_add_ui(v.get_mpz_t(), v.get_mpz_t(), digits[s * entries + e]);
-            }
+            fromDigits(lifted[e], digits, count, entries, e, p);
             known[e] = 1;
         }
         return lifted[e];
     };
     mpz_class bound = modulus >> 1;
     mpz_sqrt(bound.get_mpz_t(), bound.get_mpz_t());
-    const mpz_class half = modulus >> 1;
-    fmpz_t fa, fm, fn, fd, fb;
-    fmpz_init(fa);
-    fmpz_init(fm);
-    fmpz_init(fn);
-    fmpz_init(fd);
-    fmpz_init(fb);
-    fmpz_set_mpz(fm, modulus.get_mpz_t());
-    fmpz_set_mpz(fb, bound.get_mpz_t());
+    ColumnReconstruction reconstruct(modulus, bound, bound);
     bool ok = true;
-    mpz_class t, den;
     for (std::size_t c = 0; c < rhs.size() && ok; ++c) {
-        mpz_class& d = out.denominators[c];
-        d = 1;
-        for (std::size_t i = 0; i < k && ok; ++i) {
-            const mpz_class& v = liftedAt(c * k + i);
-            t = d * v;
-            mpz_mod(t.get_mpz_t(), t.get_mpz_t(), modulus.get_mpz_t());
-            if (t > half)
-                t -= modulus;
-            if (mpz_cmpabs(t.get_mpz_t(), bound.get_mpz_t()) <= 0)
-                continue;
-            fmpz_set_mpz(fa, v.get_mpz_t());
-            ok = _fmpq_reconstruct_fmpz_2(fn, fd, fa, fm, fb, fb);
-            if (!ok)
-                break;
-            fmpz_get_mpz(den.get_mpz_t(), fd);
-            mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), den.get_mpz_t());
-            ok = d <= bound;
-        }
-        for (std::size_t i = 0; i < k && ok; ++i) {
-            mpz_class& n = out.numerators[c][i];
-            n = d * liftedAt(c * k + i);
-            mpz_mod(n.get_mpz_t(), n.get_mpz_t(), modulus.get_mpz_t());
-            if (n > half)
-                n -= modulus;
-            ok = mpz_cmpabs(n.get_mpz_t(), bound.get_mpz_t()) <= 0;
-        }
+        const mpz_class& d = out.denominators[c];
+        ok = reconstruct([&](std::size_t i) -> const mpz_class& { return liftedAt(c * k + i); }, k,
+                         out.denominators[c], out.numerators[c]);
         if (!ok)
             break;
         // sum_j M_ij n_j = d b_i for every row i.
@@ -199,11 +236,6 @@ bool earlyAnswer(const IntegerCsr& m, const mp_limb_t* digits, std::uint32_t cou
         }
         ok = holds;
     }
-    fmpz_clear(fa);
-    fmpz_clear(fm);
-    fmpz_clear(fn);
-    fmpz_clear(fd);
-    fmpz_clear(fb);
     if (!ok)
         for (mpz_class& d : out.denominators)
             d = 1;
@@ -577,62 +609,21 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
 
     // The digits as integers modulo p^steps, then each column over one common denominator.
     const mpz_class& modulus = power;
-    mpz_class half = modulus >> 1;
     mpz_class nBound = mpz_class(1) << nBits, dBound = mpz_class(1) << dBits;
     std::vector<mpz_class> lifted(entries);
 #pragma omp parallel for schedule(static) if (entries * steps > 100000 &&                          \
                                               entries * steps * 4 >= leastRegionWork())
-    for (std::size_t e = 0; e < entries; ++e) {
-        mpz_class& v = lifted[e];
-        for (std::uint32_t s = steps; s-- > 0;) {
-            mpz_mul_ui(v.get_mpz_t(), v.get_mpz_t(), p);
-            mpz_add_ui(v.get_mpz_t(), v.get_mpz_t(),
-                       digits[static_cast<std::size_t>(s) * entries + e]);
+    for (std::size_t e = 0; e < entries; ++e)
+        fromDigits(lifted[e], digits.data(), steps, entries, e, p);
+    ColumnReconstruction reconstruct(modulus, nBound, dBound);
+    for (std::uint32_t c = 0; c < cols; ++c)
+        if (!reconstruct(
+                [&](std::size_t i) -> const mpz_class& {
+                    return lifted[static_cast<std::size_t>(c) * k + i];
+                },
+                k, out.denominators[c], out.numerators[c])) {
+            std::fprintf(stderr, "lrabench: rational reconstruction failed in an exact solve\n");
+            std::abort();
         }
-    }
-    fmpz_t fa, fm, fn, fd, fN, fD;
-    fmpz_init(fa);
-    fmpz_init(fm);
-    fmpz_init(fn);
-    fmpz_init(fd);
-    fmpz_init(fN);
-    fmpz_init(fD);
-    fmpz_set_mpz(fm, modulus.get_mpz_t());
-    fmpz_set_mpz(fN, nBound.get_mpz_t());
-    fmpz_set_mpz(fD, dBound.get_mpz_t());
-    mpz_class t, den;
-    for (std::uint32_t c = 0; c < cols; ++c) {
-        mpz_class& d = out.denominators[c];
-        for (std::uint32_t i = 0; i < k; ++i) {
-            const mpz_class& v = lifted[static_cast<std::size_t>(c) * k + i];
-            t = d * v;
-            mpz_mod(t.get_mpz_t(), t.get_mpz_t(), modulus.get_mpz_t());
-            if (t > half)
-                t -= modulus;
-            if (mpz_cmpabs(t.get_mpz_t(), nBound.get_mpz_t()) <= 0)
-                continue;
-            fmpz_set_mpz(fa, v.get_mpz_t());
-            if (!_fmpq_reconstruct_fmpz_2(fn, fd, fa, fm, fN, fD)) {
-                std::fprintf(stderr,
-                             "lrabench: rational reconstruction failed in an exact solve\n");
-                std::abort();
-            }
-            fmpz_get_mpz(den.get_mpz_t(), fd);
-            mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), den.get_mpz_t());
-        }
-        for (std::uint32_t i = 0; i < k; ++i) {
-            mpz_class& n = out.numerators[c][i];
-            n = d * lifted[static_cast<std::size_t>(c) * k + i];
-            mpz_mod(n.get_mpz_t(), n.get_mpz_t(), modulus.get_mpz_t());
-            if (n > half)
-                n -= modulus;
-        }
-    }
-    fmpz_clear(fa);
-    fmpz_clear(fm);
-    fmpz_clear(fn);
-    fmpz_clear(fd);
-    fmpz_clear(fN);
-    fmpz_clear(fD);
     return out;
 }

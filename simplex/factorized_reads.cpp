@@ -98,7 +98,7 @@ const FactorizedRowUpdate::Row& FactorizedRowUpdate::row(const Engine& e, std::u
             readRow(e, i);
         return e.rows[i];
     }
-    if (!zeroRow)
+    if (!zeroRow || zeroRow->coeffs.size() != e.numVars) // the engine may have grown
         zeroRow = std::make_unique<Row>(e.names);
     return *zeroRow;
 }
@@ -106,7 +106,7 @@ const FactorizedRowUpdate::Row& FactorizedRowUpdate::row(const Engine& e, std::u
 const FactorizedRowUpdate::Row& FactorizedRowUpdate::alphaRow(const Engine& e,
                                                               std::uint32_t i) const {
     if (!e.basic.contains(i)) {
-        if (!zeroAlpha)
+        if (!zeroAlpha || zeroAlpha->coeffs.size() != e.alphaCount)
             zeroAlpha = std::make_unique<Row>(e.alphaNames.get());
         return *zeroAlpha;
     }

@@ -101,8 +101,6 @@ void FactorizedRowUpdate::addSlack(Engine& e, std::uint32_t i, const Entries& en
         if (weighing)
             weights.push_back(1.0);
     }
-    zeroRow.reset(); // of the old width
-    zeroAlpha.reset();
     // F is over the nonbasic slacks and the basic problem variables: a basic slack leaves it
     // as it is, unless pivots have bordered it with the basic slacks' rows since.
     const bool keep = factorCurrent && !updatesStarted;

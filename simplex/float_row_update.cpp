@@ -167,8 +167,9 @@ void FloatRowUpdate::addSlack(FloatSimplex& e, std::uint32_t i, const Entries& e
         for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
             row[k] += a * rowJ[k];
     }
-    for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
-        noteWritten(k, row[k]);
+    if (!pivoted) // after a pivot every slot may hold anything anyway
+        for (std::uint32_t k = 0; k < nonbasicSlots; ++k)
+            noteWritten(k, row[k]);
     e.rows[i].names = e.names;
     e.values[i] = value;
 }
@@ -302,9 +303,12 @@ void FloatRowUpdate::eliminate(FloatSimplex& e, std::uint32_t b, std::uint32_t r
         return;
     }
     row[q] = row[s];
-    const std::size_t thread = static_cast<std::size_t>(omp_get_thread_num());
-    if (thread < rewrittenBy.size())
-        ++rewrittenBy[thread].n;
+    // Counted only while a region's worth is being judged (sweepWork has sized the counts).
+    if (!rewrittenBy.empty()) {
+        const std::size_t thread = static_cast<std::size_t>(omp_get_thread_num());
+        if (thread < rewrittenBy.size())
+            ++rewrittenBy[thread].n;
+    }
     const double* rowC = rowOf[c];
     if (sparseSweep && std::isfinite(y)) {
         addMultipleAt(row, y, rowC, sweepSlots.data(),
