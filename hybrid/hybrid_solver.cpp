@@ -185,10 +185,11 @@ void HybridSolver::resyncFloat() {
         return;
     FactorizedSimplex& x = factorizedSimplex;
     FloatSimplex& f = floatSimplex;
-    std::uint32_t basics = 0;
+    std::vector<std::uint32_t> nonbasic;
     for (std::uint32_t i = 0; i < x.numVars; ++i)
-        basics += x.basic.contains(i);
-    if (f.numVars != x.numVars || f.rowUpdate.rowCells.size() != basics)
+        if (!x.basic.contains(i))
+            nonbasic.push_back(i);
+    if (f.numVars != x.numVars || f.rowUpdate.rowCells.size() != x.numVars - nonbasic.size())
         return;
     for (std::uint32_t i = 0; i < x.numVars; ++i) {
         const bool basic = x.basic.contains(i);
@@ -202,26 +203,20 @@ void HybridSolver::resyncFloat() {
         f.values[i] = v;
     }
     f.listsCurrent = false;
-    // The columns come in the order reload asks for them (the nonbasic variables ascending),
-    // read a batch at a time.
+    // reload asks for the columns of the nonbasic variables in ascending order: they are read
+    // a batch at a time.
     constexpr std::size_t batch = 32;
-    std::vector<std::uint32_t> nonbasic, chunk;
-    for (std::uint32_t i = 0; i < x.numVars; ++i)
-        if (!x.basic.contains(i))
-            nonbasic.push_back(i);
+    std::vector<std::uint32_t> chunk;
     std::vector<std::vector<Rational>> columns;
-    std::size_t next = 0; // the first nonbasic variable not yet read
-    f.rowUpdate.reload(f, [&](std::uint32_t c, std::vector<std::pair<std::uint32_t, double>>& out) {
-        if (chunk.empty() || c > chunk.back()) {
-            chunk.clear();
-            while (next < nonbasic.size() && nonbasic[next] < c)
-                ++next;
-            for (; next < nonbasic.size() && chunk.size() < batch; ++next)
-                chunk.push_back(nonbasic[next]);
+    std::size_t at = 0; // the position in `nonbasic` of the column asked for
+    f.rowUpdate.reload(f, [&](std::uint32_t, std::vector<std::pair<std::uint32_t, double>>& out) {
+        if (at % batch == 0) {
+            chunk.assign(nonbasic.begin() + static_cast<std::ptrdiff_t>(at),
+                         nonbasic.begin() +
+                             static_cast<std::ptrdiff_t>(std::min(at + batch, nonbasic.size())));
             x.rowUpdate.readColumns(x, chunk, columns);
         }
-        const std::vector<Rational>& column =
-            columns[std::lower_bound(chunk.begin(), chunk.end(), c) - chunk.begin()];
+        const std::vector<Rational>& column = columns[at++ % batch];
         for (std::uint32_t b = 0; b < column.size(); ++b)
             if (sgn(column[b]) != 0)
                 out.emplace_back(b, column[b].get_d());

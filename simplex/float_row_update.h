@@ -120,9 +120,9 @@ struct FloatRowUpdate {
     // follows from theirs. Rows grow wider (copied once) when i does not fit their stride.
     void addSlack(Simplex<FloatKind>& e, std::uint32_t i, const Entries& entries);
     // Every row written afresh for the basis e's sets now hold (as many basic variables as
-    // rows): column(c, out) gives, for each nonbasic c, out = (basic b, coefficient) of every
-    // row that mentions c. Slots go to the nonbasic variables ascending, then the basic ones;
-    // each basic row takes a row of cells. The weights end.
+    // rows): column(c, out) gives, for each nonbasic c in ascending order, out = (basic b,
+    // coefficient) of every row that mentions c. Slots go to the nonbasic variables ascending, then
+    // the basic ones; each basic row takes a row of cells. The weights end.
     void reload(Simplex<FloatKind>& e,
                 const std::function<void(std::uint32_t,
                                          std::vector<std::pair<std::uint32_t, double>>&)>& column);

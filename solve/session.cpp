@@ -310,8 +310,7 @@ std::vector<BasisStatus> Session::carriedBasis(std::uint32_t slots) const {
     for (std::uint32_t e = 0; e < basis.size(); ++e) {
         if (basis[e] == Basic)
             continue;
-        const Column& col =
-            e < slots ? (e < vars.size() ? vars[e] : spareColumn) : slacks[e - slots];
+        const Column& col = columnIn(e, slots, static_cast<std::uint32_t>(vars.size()));
         const bool lower = !col.lower.bound.infinite, upper = !col.upper.bound.infinite;
         if (basis[e] == AtUpper && upper)
             continue;
@@ -403,8 +402,7 @@ void Session::build(bool carry) {
     engineUpper.assign(slots + s, absentBound);
     engineFalse = false;
     relaxedSinceFalse = false;
-    syncAll = true;
-    sync();
+    sync(true);
     if (!basis.empty()) {
         // The factorized side installs the basis by factorizing it, and the float engine
         // takes its rows from there: exchanges on fresh float rows pivot on whatever entry the
@@ -461,8 +459,8 @@ void Session::extend() {
 // Every bound that differs from the engines' (in the engines' units) is asserted when it is
 // tighter and replaced when it is looser (a pop gave it back): of every column after a build,
 // else of the columns whose bounds changed since the last sync.
-void Session::sync() {
-    if (syncAll) {
+void Session::sync(bool every) {
+    if (every) {
         for (std::uint32_t e = 0; e < engineVars + builtSlacks; ++e)
             syncColumn(e);
     } else {
@@ -470,7 +468,6 @@ void Session::sync() {
             if (i < (slack ? builtSlacks : builtVars)) // the others go in with their build
                 syncColumn(slack ? engineVars + i : i);
     }
-    syncAll = false;
     changed.clear();
 }
 

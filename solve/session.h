@@ -178,10 +178,8 @@ class Session {
     std::uint32_t builtVars = 0, builtSlacks = 0; // the engines' variables and slacks
     std::uint32_t engineVars = 0; // slots for variables in the engines (slack k at engineVars + k)
     std::vector<ExactBound> engineLower, engineUpper; // what the engines were given
-    // The columns (slack or not, index) whose bounds changed since the last sync, unless
-    // every column is to be synced.
+    // The columns (slack or not, index) whose bounds changed since the last sync.
     std::vector<std::pair<bool, std::uint32_t>> changed;
-    bool syncAll = true;
     // The rows rowRange has scanned: how many, their entries, the largest number in them.
     struct Scanned {
         std::size_t rows = 0;
@@ -207,9 +205,12 @@ class Session {
         return f(solver.factorizedSimplex);
     }
     const Column spareColumn; // of an engine variable that stands for no variable yet: no bound
-    const Column& engineColumn(std::uint32_t e) const {
-        return e < engineVars ? (e < builtVars ? vars[e] : spareColumn) : slacks[e - engineVars];
+    // The column of engine variable e in engines with slots for slots variables, held of them
+    // standing for the session's first ones.
+    const Column& columnIn(std::uint32_t e, std::uint32_t slots, std::uint32_t held) const {
+        return e < slots ? (e < held ? vars[e] : spareColumn) : slacks[e - slots];
     }
+    const Column& engineColumn(std::uint32_t e) const { return columnIn(e, engineVars, builtVars); }
     std::uint32_t slackFor(LinearTerm normalised);
     // The factor from the session's units of engine variable e to the engine's: k for a
     // slack, 1 for a variable.
@@ -235,7 +236,8 @@ class Session {
     // variables will be: the old variables and slacks as they stood, new slacks basic, new
     // variables nonbasic. Empty when there are no engines yet.
     std::vector<BasisStatus> carriedBasis(std::uint32_t slots) const;
-    void sync();
+    // every: all the engines' columns (after a build), not only the changed ones.
+    void sync(bool every = false);
     void syncColumn(std::uint32_t e);
     bool engineCheck();
     // Whether the values model() would read meet every bound asserted now.
