@@ -44,13 +44,18 @@ const std::vector<std::string> noVariables;
 } // namespace
 
 HybridSolver::HybridSolver(const std::vector<std::string>& names, std::uint32_t firstSlack,
-                           CheckMode m, ExactSide s)
+                           CheckMode m, ExactSide s, FloatSide fs)
     : exactSimplex(s == ExactSide::Tableau ? names : noVariables,
                    s == ExactSide::Tableau ? firstSlack : 0),
       factorizedSimplex(s == ExactSide::Factorized ? names : noVariables,
                         s == ExactSide::Factorized ? firstSlack : 0),
-      floatSimplex(names), mode(m), side(s) {
-    exactSimplex.listener = factorizedSimplex.listener = floatSimplex.listener = checkProgress();
+      floatSimplex(fs == FloatSide::Tableau ? names : noVariables),
+      floatFactorized(fs == FloatSide::Factorized ? names : noVariables), mode(m), side(s),
+      floatSide(fs) {
+    if (fs == FloatSide::Factorized && s != ExactSide::Factorized)
+        throw std::logic_error("the factorized float engine searches for the factorized side");
+    exactSimplex.listener = factorizedSimplex.listener = floatSimplex.listener =
+        floatFactorized.listener = checkProgress();
 }
 
 void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
@@ -60,7 +65,7 @@ void HybridSolver::addRow(std::uint32_t i, const LinearExpr<Rational>& expr) {
         factorizedSimplex.addRow(i, expr);
     if (mode == CheckMode::ExactOnly)
         return;
-    floatSimplex.addRow(i, toFloat(expr));
+    onFloat([&](auto& f) { f.addRow(i, toFloat(expr)); });
 }
 
 void HybridSolver::addRow(std::uint32_t i, const ExactSimplex::Entries& entries) {
@@ -70,7 +75,7 @@ void HybridSolver::addRow(std::uint32_t i, const ExactSimplex::Entries& entries)
         factorizedSimplex.addRow(i, entries);
     if (mode == CheckMode::ExactOnly)
         return;
-    floatSimplex.addRow(i, floatEntries(entries));
+    onFloat([&](auto& f) { f.addRow(i, floatEntries(entries)); });
 }
 
 void HybridSolver::addSlack(const ExactSimplex::Entries& entries) {
@@ -79,47 +84,45 @@ void HybridSolver::addSlack(const ExactSimplex::Entries& entries) {
     factorizedSimplex.addSlack(entries);
     if (mode == CheckMode::ExactOnly)
         return;
-    floatSimplex.addSlack(floatEntries(entries));
+    onFloat([&](auto& f) { f.addSlack(floatEntries(entries)); });
 }
 
 // The float engine first, with the bound converted for its slot, then the exact engine.
-void HybridSolver::mirrorBound(std::uint32_t i, const ExactBound& b, bool lowerSlot,
-                               FloatBoundOperation onFloat, ExactBoundOperation onExact,
-                               FactorizedBoundOperation onFactorized) {
-    if (mode == CheckMode::Hybrid)
-        (floatSimplex.*onFloat)(i, lowerSlot ? toFloatLower(b) : toFloatUpper(b));
+template <class Op> void HybridSolver::mirrorBound(const ExactBound& b, bool lowerSlot, Op op) {
+    if (mode == CheckMode::Hybrid) {
+        const EpsValue<double> v = lowerSlot ? toFloatLower(b) : toFloatUpper(b);
+        onFloat([&](auto& f) { op(f, v); });
+    }
     if (side == ExactSide::Tableau)
-        (exactSimplex.*onExact)(i, b);
+        op(exactSimplex, b);
     else
-        (factorizedSimplex.*onFactorized)(i, b);
+        op(factorizedSimplex, b);
 }
 
 void HybridSolver::setLower(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, true, &FloatSimplex::setLower, &ExactSimplex::setLower,
-                &FactorizedSimplex::setLower);
+    mirrorBound(b, true, [i](auto& s, const auto& v) { s.setLower(i, v); });
 }
 
 void HybridSolver::setUpper(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, false, &FloatSimplex::setUpper, &ExactSimplex::setUpper,
-                &FactorizedSimplex::setUpper);
+    mirrorBound(b, false, [i](auto& s, const auto& v) { s.setUpper(i, v); });
 }
 
 void HybridSolver::assertLower(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, true, &FloatSimplex::assertLower, &ExactSimplex::assertLower,
-                &FactorizedSimplex::assertLower);
+    mirrorBound(b, true, [i](auto& s, const auto& v) { s.assertLower(i, v); });
 }
 
 void HybridSolver::assertUpper(std::uint32_t i, const ExactBound& b) {
-    mirrorBound(i, b, false, &FloatSimplex::assertUpper, &ExactSimplex::assertUpper,
-                &FactorizedSimplex::assertUpper);
+    mirrorBound(b, false, [i](auto& s, const auto& v) { s.assertUpper(i, v); });
 }
 
 bool HybridSolver::check() {
-    return side == ExactSide::Tableau ? checkWith(exactSimplex) : checkWith(factorizedSimplex);
+    if (side == ExactSide::Tableau)
+        return checkWith(floatSimplex, exactSimplex);
+    return onFloat([&](auto& f) { return checkWith(f, factorizedSimplex); });
 }
 
 // Nothing is timed when the exact engine has nothing broken: it answers alone.
-template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
+template <class Float, class Exact> bool HybridSolver::checkWith(Float& floatEngine, Exact& exact) {
     if (exact.broken.empty())
         return exact.check();
     timeval t0, t1;
@@ -136,19 +139,19 @@ template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
         }
         tell(*this, CheckPhase::FloatCheck);
         t0 = now();
-        const bool floatSatisfied = floatSimplex.check();
+        const bool floatSatisfied = floatEngine.check();
         t1 = now();
         addElapsed(checkTimeF, t0, t1);
-        floatConflict = floatSimplex.ruleStats.conflict;
+        floatConflict = floatEngine.ruleStats.conflict;
 
         tell(*this, CheckPhase::Transfer);
         t0 = now();
         {
-            std::vector<BasisStatus> basis = floatSimplex.getBasis();
+            std::vector<BasisStatus> basis = floatEngine.getBasis();
             if constexpr (std::is_same_v<Exact, FactorizedSimplex>) {
                 // The columns the factorized side cannot hold keep their float values, when
                 // the float search ended on a model.
-                exact.rowUpdate.floatValues = floatSatisfied ? &floatSimplex.values : nullptr;
+                exact.rowUpdate.floatValues = floatSatisfied ? &floatEngine.values : nullptr;
                 exact.setBasis(basis);
                 exact.rowUpdate.floatValues = nullptr;
             } else {
@@ -170,7 +173,7 @@ template <class Exact> bool HybridSolver::checkWith(Exact& exact) {
     // otherwise never see again) instead.
     if constexpr (std::is_same_v<Exact, FactorizedSimplex>) {
         if (mode == CheckMode::Hybrid && result &&
-            (!floatSimplex.isSatisfied() || exact.pivotCount != exactPivots))
+            (!floatEngine.isSatisfied() || exact.pivotCount != exactPivots))
             floatStale = true;
     }
     tell(*this, CheckPhase::Answered);
@@ -183,8 +186,32 @@ void HybridSolver::resyncFloat() {
     floatStale = false;
     if (side != ExactSide::Factorized)
         return;
-    FactorizedSimplex& x = factorizedSimplex;
-    FloatSimplex& f = floatSimplex;
+    onFloat([&](auto& f) { resyncFrom(f, factorizedSimplex); });
+}
+
+// The factorized float engine installs the basis, factorizing it, and takes the nonbasic
+// values; its basic values follow from them.
+void HybridSolver::resyncFrom(FloatFactorizedSimplex& f, const FactorizedSimplex& x) {
+    if (f.numVars != x.numVars)
+        return;
+    f.setBasis(x.getBasis());
+    std::vector<FloatFactorizedSimplex::Move> moves;
+    for (std::uint32_t i = f.nonbasic.first(); i != f.numVars; i = f.nonbasic.next(i)) {
+        EpsValue<double> v(mpq_get_d(x.values[i].real.get_mpq_t()),
+                           mpq_get_d(x.values[i].eps.get_mpq_t()));
+        if (FloatKind::belowLower(v, f.lower[i]))
+            v = FloatKind::valueOf(f.lower[i]);
+        else if (FloatKind::aboveUpper(v, f.upper[i]))
+            v = FloatKind::valueOf(f.upper[i]);
+        moves.emplace_back(i, v);
+    }
+    f.rowUpdate.moveNonbasic(f, moves);
+    f.satisfied = true;
+    f.relaxed = false;
+    f.recomputeBroken();
+}
+
+void HybridSolver::resyncFrom(FloatSimplex& f, const FactorizedSimplex& x) {
     std::vector<std::uint32_t> nonbasic;
     for (std::uint32_t i = 0; i < x.numVars; ++i)
         if (!x.basic.contains(i))
@@ -230,6 +257,7 @@ void HybridSolver::setRule(PivotRule rule, std::uint32_t repeatBase,
                            std::uint32_t repeatsPerVariable) {
     const RuleSettings settings{rule, repeatBase, repeatsPerVariable};
     floatSimplex.ruleSettings = settings;
+    floatFactorized.ruleSettings = settings;
     exactSimplex.ruleSettings = settings;
     factorizedSimplex.ruleSettings = settings;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "simplex/factorized_simplex.h"
+#include "simplex/float_factorized_simplex.h"
 #include "simplex/simplex.h"
 
 // How a solver checks: the hybrid float-then-exact sequence, or the exact engine alone (the
@@ -27,19 +28,27 @@ inline ExactSide exactSideFor(PivotRule rule) {
     return rule == PivotRule::Bland ? ExactSide::Tableau : ExactSide::Factorized;
 }
 
+// Which float engine searches: the tableau laid out by slot, which lrabench's own pivots are
+// made on, or the one that factorizes its basis (simplex/float_factorized_row_update.h), for
+// sparse problems under the factorized side. The other is built over no variables.
+enum class FloatSide { Tableau, Factorized };
+
 struct HybridSolver {
-    ExactSimplex exactSimplex;           // gives every answer on the tableau side; has alphaRows
-    FactorizedSimplex factorizedSimplex; // gives every answer on the factorized side
-    FloatSimplex floatSimplex;           // searches for a basis; no alphaRows
-    double checkTimeQ = 0;               // seconds in the exact engine's checks
-    double checkTimeF = 0;               // seconds in the float engine's checks
-    double transferTimeFtoQ = 0;         // seconds exporting and installing float bases
-    CheckMode mode;                      // fixed at construction
-    ExactSide side;                      // fixed at construction
+    ExactSimplex exactSimplex;              // gives every answer on the tableau side; has alphaRows
+    FactorizedSimplex factorizedSimplex;    // gives every answer on the factorized side
+    FloatSimplex floatSimplex;              // searches for a basis; no alphaRows
+    FloatFactorizedSimplex floatFactorized; // searches instead, on FloatSide::Factorized
+    double checkTimeQ = 0;                  // seconds in the exact engine's checks
+    double checkTimeF = 0;                  // seconds in the float engine's checks
+    double transferTimeFtoQ = 0;            // seconds exporting and installing float bases
+    CheckMode mode;                         // fixed at construction
+    ExactSide side;                         // fixed at construction
+    FloatSide floatSide;                    // fixed at construction
 
     // firstSlack is the number of problem variables.
     HybridSolver(const std::vector<std::string>& names, std::uint32_t firstSlack,
-                 CheckMode mode = CheckMode::Hybrid, ExactSide side = ExactSide::Tableau);
+                 CheckMode mode = CheckMode::Hybrid, ExactSide side = ExactSide::Tableau,
+                 FloatSide floatSide = FloatSide::Tableau);
     HybridSolver(const HybridSolver&) = delete;
     HybridSolver& operator=(const HybridSolver&) = delete;
 
@@ -71,13 +80,20 @@ struct HybridSolver {
     void setRule(PivotRule rule, std::uint32_t repeatBase = defaultRepeatBase,
                  std::uint32_t repeatsPerVariable = defaultRepeatsPerVariable);
 
+    // f(the float engine that searches), either kind.
+    template <class F> decltype(auto) onFloat(F f) {
+        return floatSide == FloatSide::Tableau ? f(floatSimplex) : f(floatFactorized);
+    }
+    template <class F> decltype(auto) onFloat(F f) const {
+        return floatSide == FloatSide::Tableau ? f(floatSimplex) : f(floatFactorized);
+    }
+
   private:
     bool floatStale = false; // resync the float engine before its next search
-    template <class Exact> bool checkWith(Exact& exact);
-    using FloatBoundOperation = void (FloatSimplex::*)(std::uint32_t, const EpsValue<double>&);
-    using ExactBoundOperation = void (ExactSimplex::*)(std::uint32_t, const ExactBound&);
-    using FactorizedBoundOperation = void (FactorizedSimplex::*)(std::uint32_t, const ExactBound&);
-    void mirrorBound(std::uint32_t i, const ExactBound& b, bool lowerSlot,
-                     FloatBoundOperation onFloat, ExactBoundOperation onExact,
-                     FactorizedBoundOperation onFactorized);
+    template <class Float, class Exact> bool checkWith(Float& floatEngine, Exact& exact);
+    void resyncFrom(FloatSimplex& f, const FactorizedSimplex& x);
+    void resyncFrom(FloatFactorizedSimplex& f, const FactorizedSimplex& x);
+    // op(engine, bound) on the float engine, with the bound converted for its slot, then on the
+    // exact engine.
+    template <class Op> void mirrorBound(const ExactBound& b, bool lowerSlot, Op op);
 };

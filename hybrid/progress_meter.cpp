@@ -72,7 +72,7 @@ void ProgressMeter::drawIfDue() {
     char head[32], tail[96];
     std::snprintf(head, sizeof head, "%.1f s, ", seconds);
     std::snprintf(tail, sizeof tail, ", %s, pivots %u float %u exact", phaseName(current),
-                  solver->floatSimplex.pivotCount,
+                  solver->onFloat([](const auto& f) { return f.pivotCount; }),
                   solver->side == ExactSide::Tableau ? solver->exactSimplex.pivotCount
                                                      : solver->factorizedSimplex.pivotCount);
     std::string line = "\r" + program + ": " + head;

@@ -53,7 +53,7 @@ template void printCounters(const FactorizedSimplex&, std::ostream&);
 void printStats(const HybridSolver& solver, std::ostream& os) {
     std::ostringstream floatLine = lineLike(os);
     floatLine << "FLOAT SIMPLEX: ";
-    composeCounters(solver.floatSimplex, floatLine);
+    solver.onFloat([&](const auto& f) { composeCounters(f, floatLine); });
     writeLine(os, floatLine);
     std::ostringstream exactLine = lineLike(os);
     exactLine << "EXACT SIMPLEX: ";
@@ -68,8 +68,10 @@ void printStats(const HybridSolver& solver, std::ostream& os) {
 
 void printRuleStats(const HybridSolver& solver, std::ostream& os) {
     std::ostringstream line = lineLike(os);
-    line << "RULE " << ruleName(solver.floatSimplex.ruleSettings.rule) << ": float ";
-    composeRule(solver.floatSimplex, line);
+    solver.onFloat([&](const auto& f) {
+        line << "RULE " << ruleName(f.ruleSettings.rule) << ": float ";
+        composeRule(f, line);
+    });
     line << ", exact ";
     onExactSide(solver, [&](const auto& exact) { composeRule(exact, line); });
     writeLine(os, line);

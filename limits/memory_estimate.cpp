@@ -81,7 +81,7 @@ double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32
 // factorized side computes: the sum of the logarithms of k column norms is largest when the
 // entries are spread evenly over them, so each column counts min(C, max(1, E / k)) entries.
 double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range,
-                           std::optional<std::uint64_t> sparseEntries) {
+                           std::optional<std::uint64_t> sparseEntries, bool floatFactorized) {
     const double v = numVars, c = numConstraints, n = v + c, k = std::min(v, c);
     const double entries = sparseEntries ? static_cast<double>(*sparseEntries) : c * v;
     const double largest = std::max(range - 1.0, 1.0);
@@ -89,7 +89,9 @@ double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, 
     const double bits = k * 0.5 * std::log2(perColumn * largest * largest) + 64;
     const double numberBytes = 2 * bits / 8 + 64; // numerator and denominator, with headers
     const double problem = sparseEntries ? entries * sparseEntryBytes : c * n * exactEntryBytes;
-    const double floatRows = c * std::ceil(n / lineDoubles) * lineDoubles * sizeof(double);
+    const double floatRows = floatFactorized
+                                 ? entries * 32 + k * k * 8 + 64 * c * 16 + 16 * n * 8
+                                 : c * std::ceil(n / lineDoubles) * lineDoubles * sizeof(double);
     const double variables = n * variableBytes;
     const double rows = entries * 24;                 // terms by row and by column
     const double factors = 4 * k * k * 8 + k * k * 8; // LU and its transpose, F twice
@@ -105,12 +107,12 @@ double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, 
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
                           std::uint32_t numConstraints, std::int32_t range, bool factorized,
                           std::uint64_t certifiedConstraints,
-                          std::optional<std::uint64_t> sparseEntries) {
+                          std::optional<std::uint64_t> sparseEntries, bool floatFactorized) {
     const double copy = certifyCopyBytes(numVars, certifiedConstraints);
-    const double need =
-        (factorized ? factorizedPeakBytes(numVars, numConstraints, range, sparseEntries)
-                    : peakBytes(numVars, numConstraints, range)) +
-        copy;
+    const double need = (factorized ? factorizedPeakBytes(numVars, numConstraints, range,
+                                                          sparseEntries, floatFactorized)
+                                    : peakBytes(numVars, numConstraints, range)) +
+                        copy;
     const MemoryLimit limit = memoryLimit();
     if (limit.reason.empty() || need <= limit.bytes)
         return "";

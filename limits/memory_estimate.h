@@ -34,8 +34,11 @@ double peakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32
 // a quarter more for the allocator. sparseEntries: the entries of a file's constraint rows,
 // which the caller holds sparse; without it the problem is a generated one, every constraint
 // a dense expression over all variables.
+// With floatFactorized, the float engine holds a factorization of its basis in place of rows:
+// its entries by row and by column, a dense nucleus of up to min(V, C) squared, its updates.
 double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range,
-                           std::optional<std::uint64_t> sparseEntries = std::nullopt);
+                           std::optional<std::uint64_t> sparseEntries = std::nullopt,
+                           bool floatFactorized = false);
 
 // The line that refuses a problem of numVars variables and numConstraints constraints (each
 // with its slack) and coefficients below range in size whose peakBytes (factorizedPeakBytes,
@@ -46,4 +49,5 @@ double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, 
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
                           std::uint32_t numConstraints, std::int32_t range, bool factorized,
                           std::uint64_t certifiedConstraints = 0,
-                          std::optional<std::uint64_t> sparseEntries = std::nullopt);
+                          std::optional<std::uint64_t> sparseEntries = std::nullopt,
+                          bool floatFactorized = false);

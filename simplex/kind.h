@@ -65,6 +65,10 @@ struct FloatKind {
     static void setZero(double& x) { x = 0.0; }
 };
 
+// The doubles again, for the float engine whose row update holds a factorization of the basis
+// instead of a tableau (simplex/float_factorized_row_update.h): every step is the float kind's.
+struct FloatFactorizedKind : FloatKind {};
+
 struct ExactKind {
     using Number = Rational;
     using Value = EpsValue<Rational>;

@@ -51,7 +51,7 @@ template <class Kind> class PivotChooser {
 
   private:
     static constexpr bool keepsWeights = requires(Engine & x) { x.rowUpdate.startWeights(x); };
-    static constexpr bool tolerant = std::is_same_v<Kind, FloatKind>;
+    static constexpr bool tolerant = std::is_same_v<typename Kind::Number, double>;
 
     Engine& e;
     const PivotRule rule;               // the engine's rule

@@ -23,6 +23,7 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
             << " integer column" << (model.integerColumns == 1 ? "" : "s") << " read as real"
             << std::endl;
     Session session(options.mode, options.program, options.rule);
+    session.floatSide = options.floatSide;
     session.certified = options.certify;
     session.settleTeam = options.settleTeam;
     session.built = options.built;

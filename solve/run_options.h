@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,8 @@ struct RunOptions {
     std::function<void(std::uint64_t rows, std::uint64_t columns)> settleTeam;
     // When set, called after every build of the engines with the wall-clock seconds it took.
     std::function<void(double seconds)> built;
+    // The float engine that searches; without it, chosen by the problem (Session).
+    std::optional<FloatSide> floatSide;
     bool certify = false;                   // check each answer's certificate before printing it
     bool model = false;                     // MPS: after feasible, the value of every column
     std::string program = "lrabench-solve"; // names the command in its lines on standard error

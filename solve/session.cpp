@@ -301,7 +301,7 @@ std::vector<BasisStatus> Session::carriedBasis(std::uint32_t slots) const {
     std::vector<BasisStatus> basis(slots + slacks.size(), Basic);
     std::fill(basis.begin() + engineVars, basis.begin() + slots, AtZero);
     const std::vector<BasisStatus> old =
-        mode == CheckMode::Hybrid ? solver->floatSimplex.getBasis()
+        mode == CheckMode::Hybrid ? solver->onFloat([](const auto& f) { return f.getBasis(); })
                                   : onExact([](const auto& exact) { return exact.getBasis(); });
     std::copy(old.begin(), old.begin() + engineVars, basis.begin());
     std::copy(old.begin() + engineVars, old.end(), basis.begin() + slots);
@@ -329,12 +329,26 @@ void Session::refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const {
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
     const std::int32_t range = rowRange();
-    const std::string refusal =
-        memoryRefusal(program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), range,
-                      exactSideFor(rule) == ExactSide::Factorized,
-                      certified ? constraints.size() : 0, scanned.entries);
+    const std::string refusal = memoryRefusal(
+        program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), range,
+        exactSideFor(rule) == ExactSide::Factorized, certified ? constraints.size() : 0,
+        scanned.entries, floatSideFor(v, s) == FloatSide::Factorized);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
+}
+
+// The float tableau holds s rows of v + s slots; below a tenth of a percent of entries... see
+// floatCells and floatShare.
+FloatSide Session::floatSideFor(std::uint64_t v, std::uint64_t s) const {
+    if (mode != CheckMode::Hybrid || exactSideFor(rule) != ExactSide::Factorized)
+        return FloatSide::Tableau;
+    if (floatSide)
+        return *floatSide;
+    rowRange(); // brings scanned.entries up to date
+    constexpr std::uint64_t floatCells = 1 << 16, floatShare = 20;
+    const std::uint64_t cells = s * (v + s);
+    return cells >= floatCells && scanned.entries * floatShare <= cells ? FloatSide::Factorized
+                                                                        : FloatSide::Tableau;
 }
 
 // New, empty engines over the names of v variables and s slacks in place of the old ones,
@@ -352,8 +366,10 @@ void Session::replaceEngines(std::uint64_t v, std::uint64_t s) {
     std::uint32_t counters[4] = {};
     double times[3] = {};
     if (old) {
-        counters[0] = old->floatSimplex.pivotCount;
-        counters[1] = old->floatSimplex.pivotUpdateCount;
+        old->onFloat([&](const auto& f) {
+            counters[0] = f.pivotCount;
+            counters[1] = f.pivotUpdateCount;
+        });
         onExactOf(*old, [&](const auto& exact) {
             counters[2] = exact.pivotCount;
             counters[3] = exact.pivotUpdateCount;
@@ -365,10 +381,12 @@ void Session::replaceEngines(std::uint64_t v, std::uint64_t s) {
     }
     engineNames = std::move(names);
     solver = std::make_unique<HybridSolver>(engineNames, static_cast<std::uint32_t>(v), mode,
-                                            exactSideFor(rule));
+                                            exactSideFor(rule), floatSideFor(v, s));
     solver->setRule(rule);
-    solver->floatSimplex.pivotCount = counters[0];
-    solver->floatSimplex.pivotUpdateCount = counters[1];
+    solver->onFloat([&](auto& f) {
+        f.pivotCount = counters[0];
+        f.pivotUpdateCount = counters[1];
+    });
     onExactOf(*solver, [&](auto& exact) {
         exact.pivotCount = counters[2];
         exact.pivotUpdateCount = counters[3];

@@ -61,6 +61,9 @@ class Session {
 
     // Answers are certified: the memory refusal counts the checker's dense copy.
     bool certified = false;
+    // The float engine that searches, under a rule other than Bland's; without it, the one that
+    // factorizes its basis when the float tableau would be large and sparse (floatSideFor).
+    std::optional<FloatSide> floatSide;
     // When set, called before every build of the engines with the float tableau's basic
     // rows (the slacks) and the columns a pivot sweeps (the variables).
     std::function<void(std::uint64_t rows, std::uint64_t columns)> settleTeam;
@@ -222,6 +225,8 @@ class Session {
     void assertSide(bool slack, std::uint32_t i, bool upper, const EpsValue<Rational>& value,
                     std::uint32_t reason, const Rational& factor);
     std::int32_t rowRange() const;
+    // The float engine of engines over v variables and s slacks.
+    FloatSide floatSideFor(std::uint64_t v, std::uint64_t s) const;
     void refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const;
     // New engines with slots for v variables (the session's first, then spare ones) and s
     // slacks.

@@ -81,6 +81,7 @@ void ScriptCommands::clear() {
 // No names, no levels, no assertions; the options stay.
 void ScriptCommands::clearAssertions() {
     session = std::make_unique<Session>(options.mode, options.program, options.rule);
+    session->floatSide = options.floatSide;
     session->certified = options.certify;
     session->settleTeam = options.settleTeam;
     session->built = options.built;

@@ -52,5 +52,13 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
     COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/glpk_examples.py
             --solve $<TARGET_FILE:lrabench-solve> --certify --no-cuts --timeout 60 --jobs 8)
   set_tests_properties(validation.glpk_examples PROPERTIES TIMEOUT 1200 LABELS validation COST 1100)
+  # Every model again on the float engine that factorizes its basis, which the default picks
+  # only for the large sparse ones.
+  add_test(NAME validation.glpk_examples_factorized
+    COMMAND ${Python3_EXECUTABLE} ${LRABENCH_VALIDATION}/glpk_examples.py
+            --solve $<TARGET_FILE:lrabench-solve> --float factorized --certify --no-cuts
+            --timeout 60 --jobs 8)
+  set_tests_properties(validation.glpk_examples_factorized
+    PROPERTIES TIMEOUT 1200 LABELS validation COST 1000)
 endif()
 set_tests_properties(validation.rules PROPERTIES COST 900)

@@ -98,6 +98,20 @@ std::vector<Option> optionsOf(Options& o) {
                  o.script.model = true;
                  return std::string();
              }},
+            {"--float", "tableau|factorized",
+             "the float engine under greedy and steepest: its tableau, or a factorization of its "
+             "basis with each row computed where it is read; without it, the factorization when "
+             "the tableau would be large and sparse (a problem of 65 536 cells or more, at most "
+             "one in 20 of them an entry of a row).",
+             [&o](const std::string& v) {
+                 if (v == "tableau")
+                     o.script.floatSide = FloatSide::Tableau;
+                 else if (v == "factorized")
+                     o.script.floatSide = FloatSide::Factorized;
+                 else
+                     return "--float must be tableau or factorized, not '" + v + "'";
+                 return std::string();
+             }},
             ruleOption(o.script.rule, "both engines", nullptr, PivotRule::Steepest),
             threadsOption()};
 }

@@ -39,11 +39,12 @@ on a few (crypto, hashi, pentomino, wolfra6d). A model of no rows and no columns
 peers refuse as input, must be feasible.
 
     glpk_examples.py --solve build/release/lrabench-solve [--certify] [--jobs N]
-                     [--timeout S] [--max-entries N] [--no-cuts]
+                     [--timeout S] [--max-entries N] [--no-cuts] [--float ENGINE]
 
 --max-entries leaves out the models of more than N rows times columns. The test suite runs
-validation.glpk_examples: --certify --no-cuts, 60 s per solver and model, 8 jobs; the full
-table, cuts and all, is the run by hand without those.
+validation.glpk_examples: --certify --no-cuts, 60 s per solver and model, 8 jobs, and
+validation.glpk_examples_factorized the same with --float factorized; the full table, cuts
+and all, is the run by hand without those.
 
 Without --solve only the peers run, and only their agreement is tested. Models are solved in
 --jobs parallel processes (default 1, so that the times mean something); every lrabench-solve
@@ -136,8 +137,9 @@ def prepare(path, examples, scratch):
     return name, (source, form, free, counts(free)), None
 
 
-def lrabench(solve, certify, source):
-    command = [solve] + (["--certify"] if certify else []) + [source]
+def lrabench(solve, certify, float_engine, source):
+    command = [solve] + (["--certify"] if certify else []) + \
+        (["--float", float_engine] if float_engine else []) + [source]
     status, out, err, seconds = run(command, env=dict(os.environ, OMP_NUM_THREADS="1"))
     if status is None:
         return "timeout", seconds, None
@@ -246,7 +248,8 @@ def write_cut(free, minimum, past, out):
 def submit(pool, options, scratch, name, sizes, source, form, free):
     """The three solvers' jobs on one model (None for a solver that does not run)."""
     stem = name.replace(os.sep, "_").replace(" ", "_")
-    ours = pool.submit(lrabench, options.solve, options.certify, source) if options.solve \
+    ours = pool.submit(lrabench, options.solve, options.certify, options.float, source) \
+        if options.solve \
         else None
     # The peers refuse an LP of no rows and no columns (a .mod file that only prints).
     if sizes[:2] == (0, 0):
@@ -314,6 +317,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--solve", help="lrabench-solve; without it only the peers run")
     parser.add_argument("--certify", action="store_true", help="run lrabench-solve --certify")
+    parser.add_argument("--float", choices=("tableau", "factorized"),
+                        help="run lrabench-solve --float with this engine")
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--examples", default=EXAMPLES)
     parser.add_argument("--timeout", type=float, default=TIMEOUT,

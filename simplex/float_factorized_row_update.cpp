@@ -1,0 +1,377 @@
+// The rows as added, the reads through the factorization, the pivot's step, when the basis
+// is factorized again, and the installation of a basis.
+#include "simplex/float_factorized_row_update.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "simplex/engine.h"
+
+namespace {
+
+const double zero = 0.0;
+
+[[noreturn]] void refuse(const char* what) {
+    std::fprintf(stderr, "lrabench: factorized float engine: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+void FloatFactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Row& expr) {
+    Entries entries;
+    for (std::uint32_t j = 0; j < e.numVars; ++j)
+        if (expr.coeffs[j] != 0.0)
+            entries.emplace_back(j, expr.coeffs[j]);
+    addRow(e, i, entries);
+}
+
+void FloatFactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Entries& entries) {
+    if (constraintOf.size() < e.numVars) {
+        constraintOf.resize(e.numVars, none);
+        columnTerms.resize(e.numVars);
+        positionOf.resize(e.numVars, none);
+        rowRead.resize(e.numVars, 0);
+        rowEntries.resize(e.numVars);
+        column.resize(e.numVars, 0.0);
+        magnitude.resize(e.numVars, 0.0);
+        touched.resize(e.numVars, 0);
+        if (weighing)
+            weights.resize(e.numVars, 1.0);
+    }
+    if (constraintOf[i] != none || e.basic.contains(i))
+        refuse("a row is added once, for a nonbasic variable without one");
+    const std::uint32_t k = static_cast<std::uint32_t>(slackOf.size());
+    Entries row;
+    row.reserve(entries.size());
+    for (const auto& [j, a] : entries) {
+        if (constraintOf[j] != none || j == i)
+            refuse("a row mentions only variables without a row");
+        if (a == 0.0)
+            continue;
+        row.emplace_back(j, a);
+        columnTerms[j].emplace_back(k, a);
+    }
+    slackOf.push_back(i);
+    terms.push_back(std::move(row));
+    constraintOf[i] = k;
+    // B gains a row and the slack's column: the next read factorizes it.
+    positionOf[i] = static_cast<std::uint32_t>(basisAt.size());
+    basisAt.push_back(i);
+    forget(e);
+    factorCurrent = false;
+}
+
+void FloatFactorizedRowUpdate::addSlack(Engine& e, std::uint32_t i, const Entries& entries) {
+    addRow(e, i, entries);
+    EpsValue<double> value;
+    for (const auto& [j, a] : entries) {
+        value.real = value.real + a * e.values[j].real;
+        value.eps = value.eps + a * e.values[j].eps;
+    }
+    e.values[i] = value;
+}
+
+void FloatFactorizedRowUpdate::startWeights(const Engine& e) {
+    weights.assign(e.numVars, 1.0);
+    weighing = true;
+}
+
+void FloatFactorizedRowUpdate::scatterColumn(std::uint32_t v, std::vector<double>& out) const {
+    out.assign(slackOf.size(), 0.0);
+    if (constraintOf[v] != none) {
+        out[constraintOf[v]] = -1.0;
+        return;
+    }
+    for (const auto& [k, a] : columnTerms[v])
+        out[k] = a;
+}
+
+// The basis of the engine's sets, positions in ascending order of the variables.
+bool FloatFactorizedRowUpdate::refactor(const Engine& e) const {
+    auto& self = const_cast<FloatFactorizedRowUpdate&>(*this);
+    const std::uint32_t m = static_cast<std::uint32_t>(slackOf.size());
+    self.basisAt.clear();
+    std::fill(self.positionOf.begin(), self.positionOf.end(), none);
+    for (std::uint32_t v = e.basic.first(); v != e.numVars; v = e.basic.next(v)) {
+        self.positionOf[v] = static_cast<std::uint32_t>(basisAt.size());
+        self.basisAt.push_back(v);
+    }
+    if (basisAt.size() != m)
+        refuse("as many basic variables as rows");
+    std::vector<FloatBasisFactor::Column> columns(m);
+    for (std::uint32_t p = 0; p < m; ++p) {
+        const std::uint32_t v = basisAt[p];
+        if (constraintOf[v] != none)
+            columns[p].emplace_back(constraintOf[v], -1.0);
+        else
+            columns[p] = columnTerms[v];
+    }
+    ++factorizations;
+    factorCurrent = factor.factor(m, std::move(columns));
+    return factorCurrent;
+}
+
+// A basis singular to working precision loses its dependent columns to the slacks of the
+// uncovered rows; the values follow from the nonbasic ones.
+void FloatFactorizedRowUpdate::ensureFactor(const Engine& e) const {
+    if (factorCurrent)
+        return;
+    auto& engine = const_cast<Engine&>(e);
+    for (int attempt = 0; !refactor(e); ++attempt) {
+        if (attempt == 8)
+            refuse("a basis stayed singular after its repair");
+        const std::vector<std::uint32_t> out = factor.dependentPositions();
+        const std::vector<std::uint32_t> rows = factor.uncoveredRows();
+        for (std::uint32_t p : out) {
+            const std::uint32_t v = basisAt[p];
+            engine.placeIn(v, false);
+            auto& value = engine.values[v];
+            if (FloatKind::belowLower(value, e.lower[v]))
+                value = FloatKind::importTarget(e.lower[v]);
+            else if (FloatKind::aboveUpper(value, e.upper[v]))
+                value = FloatKind::importTarget(e.upper[v]);
+        }
+        for (std::uint32_t k : rows)
+            engine.placeIn(slackOf[k], true);
+        repairs += static_cast<std::uint32_t>(out.size());
+        engine.listsCurrent = false;
+        valuesStale = true;
+    }
+    if (valuesStale) {
+        valuesStale = false;
+        recomputeBasicValues(engine);
+        engine.recomputeBroken();
+    }
+}
+
+void FloatFactorizedRowUpdate::forget(const Engine& e) const {
+    constexpr std::size_t spareRows = 8;
+    for (std::uint32_t b : readRows) {
+        if (!rowRead[b])
+            continue;
+        std::vector<double>& coeffs = e.rows[b].coeffs;
+        for (std::uint32_t j : rowEntries[b])
+            coeffs[j] = 0.0;
+        rowEntries[b].clear();
+        if (spare.size() < spareRows)
+            spare.push_back(std::move(coeffs));
+        std::vector<double>().swap(coeffs);
+        rowRead[b] = 0;
+    }
+    readRows.clear();
+    columnOf = none;
+}
+
+void FloatFactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
+    ensureFactor(e);
+    const std::uint32_t m = static_cast<std::uint32_t>(slackOf.size());
+    std::vector<double> y(m, 0.0);
+    // A repair may just have made b nonbasic: its row is then empty.
+    if (positionOf[b] != none) {
+        y[positionOf[b]] = 1.0;
+        factor.solveTranspose(y);
+    }
+    Row& out = e.rows[b];
+    out.names = e.names;
+    if (out.coeffs.empty() && !spare.empty()) {
+        out.coeffs = std::move(spare.back());
+        spare.pop_back();
+    }
+    out.coeffs.resize(e.numVars, 0.0);
+    std::vector<double>& coeffs = out.coeffs;
+    std::vector<std::uint32_t>& list = rowEntries[b];
+    list.clear();
+    const auto add = [&](std::uint32_t j, double v) {
+        if (!touched[j]) {
+            touched[j] = 1;
+            list.push_back(j);
+        }
+        coeffs[j] = coeffs[j] + v;
+        magnitude[j] = magnitude[j] + std::fabs(v);
+    };
+    for (std::uint32_t k = 0; k < m; ++k) {
+        const double yk = y[k];
+        if (yk == 0.0)
+            continue;
+        if (!e.basic.contains(slackOf[k]))
+            add(slackOf[k], yk);
+        for (const auto& [j, a] : terms[k])
+            if (!e.basic.contains(j))
+                add(j, -(yk * a));
+    }
+    std::size_t kept = 0;
+    for (std::uint32_t j : list) {
+        touched[j] = 0;
+        if (std::fabs(coeffs[j]) <= dropTolerance * magnitude[j])
+            coeffs[j] = 0.0;
+        else
+            list[kept++] = j;
+        magnitude[j] = 0.0;
+    }
+    list.resize(kept);
+    rowRead[b] = 1;
+    readRows.push_back(b);
+}
+
+void FloatFactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
+    ensureFactor(e);
+    scatterColumn(c, columnByPosition);
+    if (positionOf[c] != none) // a repair has just made c basic
+        std::fill(columnByPosition.begin(), columnByPosition.end(), 0.0);
+    else
+        factor.solve(columnByPosition);
+    for (std::size_t p = 0; p < basisAt.size(); ++p)
+        column[basisAt[p]] = -columnByPosition[p];
+    columnOf = c;
+}
+
+const double& FloatFactorizedRowUpdate::entry(const Engine& e, std::uint32_t b,
+                                              std::uint32_t j) const {
+    if (!e.basic.contains(b) || !e.nonbasic.contains(j))
+        return zero;
+    if (rowRead[b])
+        return e.rows[b].coeffs[j];
+    // A walk along row b (the same b as the last miss) reads the row; anything else, a walk
+    // down column j above all, reads the column.
+    const bool alongRow = b == lastMiss && columnOf != j;
+    lastMiss = b;
+    if (alongRow) {
+        readRow(e, b);
+        return e.rows[b].coeffs[j];
+    }
+    if (columnOf != j)
+        readColumn(e, j);
+    return column[b];
+}
+
+bool FloatFactorizedRowUpdate::mentions(const Engine& e, std::uint32_t b, std::uint32_t j) const {
+    if (!e.basic.contains(b) || !e.nonbasic.contains(j))
+        return false;
+    if (!rowRead[b])
+        readRow(e, b);
+    return e.rows[b].coeffs[j] != 0.0;
+}
+
+const FloatFactorizedRowUpdate::Row& FloatFactorizedRowUpdate::row(const Engine& e,
+                                                                   std::uint32_t i) const {
+    if (e.basic.contains(i)) {
+        if (!rowRead[i])
+            readRow(e, i);
+        return e.rows[i];
+    }
+    if (!zeroRow || zeroRow->coeffs.size() != e.numVars)
+        zeroRow = std::make_unique<Row>(e.names);
+    return *zeroRow;
+}
+
+const FloatFactorizedRowUpdate::Row& FloatFactorizedRowUpdate::alphaRow(const Engine& e,
+                                                                        std::uint32_t) const {
+    if (e.alphaRows)
+        refuse("the engine keeps no multipliers");
+    static const std::vector<std::string> noNames;
+    static const Row empty(&noNames);
+    return empty;
+}
+
+void FloatFactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c,
+                                     const EpsValue<double>* theta) {
+    if (columnOf != c)
+        readColumn(e, c);
+    if (theta)
+        e.shiftBasicValues(r, c, *theta);
+    // Devex, with t the entering column and a = t_r the pivot: w_b = max(w_b, (t_b / a)^2 w_r)
+    // for the other basic b, and c, which takes r's row, max(w_r / a^2, 1).
+    if (weighing) {
+        const double a = column[r];
+        const double wr = weights[r];
+        for (std::uint32_t b : basisAt)
+            if (b != r && column[b] != 0.0) {
+                const double t = column[b] / a;
+                weights[b] = std::max(weights[b], t * t * wr);
+            }
+        weights[c] = std::max(wr / (a * a), 1.0);
+    }
+    const std::uint32_t s = positionOf[r];
+    bool kept = factorCurrent && factor.updates() < refactorInterval &&
+                factor.replace(s, columnByPosition);
+    if (kept) {
+        basisAt[s] = c;
+        positionOf[c] = s;
+        positionOf[r] = none;
+    }
+    valuesStale = true;
+    forget(e);
+    factorCurrent = kept;
+}
+
+void FloatFactorizedRowUpdate::moveNonbasic(Engine& e, const std::vector<Move>& moves) {
+    for (const Move& m : moves)
+        e.values[m.first] = m.second;
+    ensureFactor(e);
+    recomputeBasicValues(e);
+}
+
+// B z_B = -N z_N, each part: a nonbasic slack s_k puts +z at row k, a nonbasic x_j -a_kj z_j.
+void FloatFactorizedRowUpdate::recomputeBasicValues(Engine& e) const {
+    ensureFactor(e);
+    const std::uint32_t m = static_cast<std::uint32_t>(slackOf.size());
+    std::vector<double> real(m, 0.0), eps(m, 0.0);
+    for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j)) {
+        const EpsValue<double>& z = e.values[j];
+        if (z.real == 0.0 && z.eps == 0.0)
+            continue;
+        if (constraintOf[j] != none) {
+            real[constraintOf[j]] = real[constraintOf[j]] + z.real;
+            eps[constraintOf[j]] = eps[constraintOf[j]] + z.eps;
+            continue;
+        }
+        for (const auto& [k, a] : columnTerms[j]) {
+            real[k] = real[k] - a * z.real;
+            eps[k] = eps[k] - a * z.eps;
+        }
+    }
+    factor.solve(real);
+    factor.solve(eps);
+    for (std::uint32_t p = 0; p < m; ++p)
+        e.values[basisAt[p]] = EpsValue<double>(real[p], eps[p]);
+}
+
+void FloatFactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>& status) {
+    forget(e);
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < e.numVars; ++i)
+        count += status[i] == Basic;
+    for (std::uint32_t i = 0; i < e.numVars; ++i) {
+        // A basis of the wrong size gives way to the slacks.
+        const bool basic = count == slackOf.size() ? status[i] == Basic : constraintOf[i] != none;
+        e.placeIn(i, basic);
+    }
+    e.listsCurrent = false;
+    factorCurrent = false;
+    valuesStale = false;
+    ensureFactor(e);
+    for (std::uint32_t i = e.nonbasic.first(); i != e.numVars; i = e.nonbasic.next(i)) {
+        switch (status[i]) {
+        case AtLower:
+            e.values[i] = FloatKind::importTarget(e.lower[i]);
+            break;
+        case AtUpper:
+            e.values[i] = FloatKind::importTarget(e.upper[i]);
+            break;
+        case AtZero:
+            e.values[i] = e.zeroTarget(i);
+            break;
+        default: // a column the basis could not hold: within its bounds
+            if (FloatKind::belowLower(e.values[i], e.lower[i]))
+                e.values[i] = FloatKind::importTarget(e.lower[i]);
+            else if (FloatKind::aboveUpper(e.values[i], e.upper[i]))
+                e.values[i] = FloatKind::importTarget(e.upper[i]);
+            break;
+        }
+    }
+    recomputeBasicValues(e);
+}
