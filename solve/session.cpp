@@ -337,8 +337,8 @@ void Session::refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const {
         throw MemoryRefusal(refusal);
 }
 
-// The float tableau holds s rows of v + s slots; below a tenth of a percent of entries... see
-// floatCells and floatShare.
+// The float tableau would hold s rows of v + s cells: at floatCells or more of them, with
+// at most one in floatShare an entry of a row, the float engine factorizes its basis instead.
 FloatSide Session::floatSideFor(std::uint64_t v, std::uint64_t s) const {
     if (mode != CheckMode::Hybrid || exactSideFor(rule) != ExactSide::Factorized)
         return FloatSide::Tableau;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <optional>
 #include <string>
 
 #include "solve/session.h"
@@ -126,18 +127,25 @@ struct Setting {
     const char* name;
     CheckMode mode;
     PivotRule rule;
+    std::optional<FloatSide> floatSide = std::nullopt;
 };
 const Setting settings[] = {
     {"hybrid, bland", CheckMode::Hybrid, PivotRule::Bland},
     {"hybrid, greedy", CheckMode::Hybrid, PivotRule::Greedy},
     {"hybrid, steepest", CheckMode::Hybrid, PivotRule::Steepest},
+    {"hybrid, steepest, factorized float", CheckMode::Hybrid, PivotRule::Steepest,
+     FloatSide::Factorized},
+    {"hybrid, greedy, factorized float", CheckMode::Hybrid, PivotRule::Greedy,
+     FloatSide::Factorized},
     {"exact, bland", CheckMode::ExactOnly, PivotRule::Bland},
     {"exact, steepest", CheckMode::ExactOnly, PivotRule::Steepest},
 };
 
 struct Script {
     Session s;
-    explicit Script(const Setting& setting) : s(setting.mode, "test", setting.rule) {}
+    explicit Script(const Setting& setting) : s(setting.mode, "test", setting.rule) {
+        s.floatSide = setting.floatSide;
+    }
     void assertNamed(const char* name, const LinearTerm& t, Relation r) {
         s.beginAssertion(name);
         s.assertAtom(t, r);
