@@ -1,8 +1,11 @@
 #include "limits/failure.h"
 
+#include "limits/small_blocks.h"
+
 #include <gmp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -32,20 +35,33 @@ void writeAll(int fd, const char* text, std::size_t size) {
 
 // GMP's allocation functions may neither return null nor throw through its code.
 void* gmpAllocate(std::size_t size) {
+    if (size <= smallBlockBytes)
+        return smallBlock(size);
     void* block = std::malloc(size);
     if (block == nullptr)
         exitOutOfMemory();
     return block;
 }
 
-void* gmpReallocate(void* block, std::size_t, std::size_t size) {
-    void* moved = std::realloc(block, size);
-    if (moved == nullptr)
-        exitOutOfMemory();
-    return moved;
+void gmpFree(void* block, std::size_t size) {
+    if (size <= smallBlockBytes)
+        freeSmallBlock(block, size);
+    else
+        std::free(block);
 }
 
-void gmpFree(void* block, std::size_t) { std::free(block); }
+void* gmpReallocate(void* block, std::size_t old, std::size_t size) {
+    if (old > smallBlockBytes && size > smallBlockBytes) {
+        void* moved = std::realloc(block, size);
+        if (moved == nullptr)
+            exitOutOfMemory();
+        return moved;
+    }
+    void* moved = gmpAllocate(size);
+    std::memcpy(moved, block, std::min(old, size));
+    gmpFree(block, old);
+    return moved;
+}
 
 } // namespace
 

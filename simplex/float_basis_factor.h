@@ -65,7 +65,7 @@ class FloatBasisFactor {
     std::vector<std::uint32_t> nucleusRows_, nucleusColumns_; // by nucleus index: row, position
     std::vector<std::uint32_t> nucleusIndexOfRow_;            // by row, or ~0u
     std::vector<double> lu_;                                  // n x n, by row, L unit below
-    std::vector<std::uint32_t> lrow_;                         // lu_ row q holds nucleus row lrow_[q]
+    std::vector<std::uint32_t> lrow_; // lu_ row q holds nucleus row lrow_[q]
     std::vector<Eta> etas_;
     std::vector<std::uint32_t> dependentPositions_, uncoveredRows_;
     mutable std::vector<double> work_;

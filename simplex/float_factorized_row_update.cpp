@@ -296,8 +296,8 @@ void FloatFactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c
         weights[c] = std::max(wr / (a * a), 1.0);
     }
     const std::uint32_t s = positionOf[r];
-    bool kept = factorCurrent && factor.updates() < refactorInterval &&
-                factor.replace(s, columnByPosition);
+    bool kept =
+        factorCurrent && factor.updates() < refactorInterval && factor.replace(s, columnByPosition);
     if (kept) {
         basisAt[s] = c;
         positionOf[c] = s;

@@ -158,7 +158,8 @@ SparseProblem sparseProblem(std::uint32_t vars, std::uint32_t rows, unsigned see
 // relaxes every bound and asserts new ones.
 TEST(FloatFactorized, RowsAreTheExactRowsOnTheSameBasis) {
     const SparseProblem p = sparseProblem(20, 30, 4);
-    HybridSolver h(p.names, p.vars, CheckMode::Hybrid, ExactSide::Factorized, FloatSide::Factorized);
+    HybridSolver h(p.names, p.vars, CheckMode::Hybrid, ExactSide::Factorized,
+                   FloatSide::Factorized);
     h.setRule(PivotRule::Steepest);
     for (std::uint32_t k = 0; k < p.rows.size(); ++k)
         h.addRow(p.vars + k, p.rows[k]);
@@ -202,13 +203,13 @@ TEST(FloatFactorized, AnswersAsLrabenchsEngines) {
     };
     for (const Shape& shape : {Shape{6, 12, 6, 10}, Shape{15, 30, 5, 100}, Shape{30, 60, 3, 5}}) {
         for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest}) {
-            SCOPED_TRACE(testing::Message() << shape.vars << " x " << shape.constraints << ", "
-                                            << ruleName(rule));
+            SCOPED_TRACE(testing::Message()
+                         << shape.vars << " x " << shape.constraints << ", " << ruleName(rule));
             std::srand(shape.vars + shape.blocks);
             const Problem p = generate(shape.vars, shape.constraints, shape.blocks, shape.range);
             HybridSolver own(p.names, p.numVars);
-            HybridSolver factorized(p.names, p.numVars, CheckMode::Hybrid,
-                                    ExactSide::Factorized, FloatSide::Factorized);
+            HybridSolver factorized(p.names, p.numVars, CheckMode::Hybrid, ExactSide::Factorized,
+                                    FloatSide::Factorized);
             factorized.setRule(rule);
             addConstraintRows(own, p);
             addConstraintRows(factorized, p);
