@@ -75,66 +75,133 @@ bool FloatBasisFactor::factor(std::uint32_t m, std::vector<Column> columns) {
         }
         break;
     }
-    // The nucleus, densely: what no singleton took.
-    nucleusRows_.clear();
-    nucleusColumns_.clear();
+    // The nucleus: what no singleton took, eliminated sparsely.
     nucleusIndexOfRow_.assign(m, none);
-    for (std::uint32_t i = 0; i < m; ++i) {
-        if (!rowGone[i]) {
-            nucleusIndexOfRow_[i] = static_cast<std::uint32_t>(nucleusRows_.size());
-            nucleusRows_.push_back(i);
-        }
-        if (!columnGone[i])
-            nucleusColumns_.push_back(i);
-    }
-    const std::size_t n = nucleusColumns_.size();
-    lu_.assign(n * n, 0.0);
-    std::vector<double> columnLargest(n, 0.0);
-    for (std::size_t c = 0; c < n; ++c)
-        for (const auto& [i, v] : columns_[nucleusColumns_[c]])
-            if (nucleusIndexOfRow_[i] != none) {
-                lu_[nucleusIndexOfRow_[i] * n + c] = v;
-                columnLargest[c] = std::max(columnLargest[c], std::fabs(v));
+    std::uint32_t nucleusRows = 0;
+    for (std::uint32_t i = 0; i < m; ++i)
+        if (!rowGone[i])
+            nucleusIndexOfRow_[i] = nucleusRows++;
+    nucleusColumns_.clear();
+    for (std::uint32_t p = 0; p < m; ++p)
+        if (!columnGone[p])
+            nucleusColumns_.push_back(p);
+    eliminate(rowGone, columnGone);
+    return dependentPositions_.empty();
+}
+
+// Markowitz's choice, restricted: the column of fewest entries (the smaller position on a
+// tie), then among its entries within thresholdShare of its largest the row of fewest (the
+// smaller row); a column whose largest entry is below pivotTolerance of its largest at the
+// start is dependent. Each other row of the column loses it by a multiple of the pivot row.
+void FloatBasisFactor::eliminate(std::vector<unsigned char>& rowGone,
+                                 std::vector<unsigned char>& columnGone) {
+    constexpr double thresholdShare = 0.1;
+    steps_.clear();
+    lower_.clear();
+    upper_.clear();
+    std::vector<Column> rows(m_);                         // by row: (position, value)
+    std::vector<std::vector<std::uint32_t>> byColumn(m_); // by position: rows, maybe stale
+    std::vector<std::uint32_t> count(m_, 0);              // by position: entries in live rows
+    std::vector<double> largestAtStart(m_, 0.0);
+    for (std::uint32_t p : nucleusColumns_)
+        for (const auto& [i, v] : columns_[p])
+            if (v != 0.0 && !rowGone[i]) {
+                rows[i].emplace_back(p, v);
+                byColumn[p].push_back(i);
+                ++count[p];
+                largestAtStart[p] = std::max(largestAtStart[p], std::fabs(v));
             }
-    // Column by column, the largest remaining entry as pivot; a column without one worth
-    // keeping is dependent, and the rows left after the last pivot are uncovered.
-    lrow_.resize(n);
-    for (std::size_t q = 0; q < n; ++q)
-        lrow_[q] = static_cast<std::uint32_t>(q);
-    std::size_t r = 0;
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t best = r;
+    std::vector<std::uint32_t> slot(m_, none); // by position: its index in the row at hand
+    const auto valueAt = [&](std::uint32_t i, std::uint32_t p) {
+        for (const auto& [q, v] : rows[i])
+            if (q == p)
+                return v;
+        return 0.0;
+    };
+    std::size_t left = nucleusColumns_.size();
+    while (left > 0) {
+        std::uint32_t c = none;
+        for (std::uint32_t p : nucleusColumns_)
+            if (!columnGone[p] && (c == none || count[p] < count[c]))
+                c = p;
+        --left;
+        columnGone[c] = 1;
         double largest = 0.0;
-        for (std::size_t q = r; q < n; ++q)
-            if (std::fabs(lu_[q * n + c]) > largest) {
-                largest = std::fabs(lu_[q * n + c]);
-                best = q;
-            }
-        if (!(largest > pivotTolerance * columnLargest[c])) {
-            dependentPositions_.push_back(nucleusColumns_[c]);
+        for (std::uint32_t i : byColumn[c])
+            if (!rowGone[i])
+                largest = std::max(largest, std::fabs(valueAt(i, c)));
+        if (!(largest > pivotTolerance * largestAtStart[c])) {
+            dependentPositions_.push_back(c);
             continue;
         }
-        if (best != r) {
-            std::swap_ranges(lu_.begin() + static_cast<std::ptrdiff_t>(best * n),
-                             lu_.begin() + static_cast<std::ptrdiff_t>(best * n + n),
-                             lu_.begin() + static_cast<std::ptrdiff_t>(r * n));
-            std::swap(lrow_[best], lrow_[r]);
-        }
-        const double pivot = lu_[r * n + c];
-        for (std::size_t q = r + 1; q < n; ++q) {
-            double& l = lu_[q * n + c];
-            if (l == 0.0)
+        std::uint32_t r = none;
+        for (std::uint32_t i : byColumn[c])
+            if (!rowGone[i] && std::fabs(valueAt(i, c)) >= thresholdShare * largest &&
+                (r == none || rows[i].size() < rows[r].size() ||
+                 (rows[i].size() == rows[r].size() && i < r)))
+                r = i;
+        rowGone[r] = 1;
+        const double pivot = valueAt(r, c);
+        Column u;
+        for (const auto& [q, v] : rows[r])
+            if (q != c) {
+                u.emplace_back(q, v);
+                --count[q];
+            }
+        Column l;
+        std::vector<std::uint32_t> others;
+        for (std::uint32_t i : byColumn[c])
+            if (!rowGone[i])
+                others.push_back(i);
+        std::sort(others.begin(), others.end());
+        others.erase(std::unique(others.begin(), others.end()), others.end());
+        for (std::uint32_t i : others) {
+            const double a = valueAt(i, c);
+            if (a == 0.0)
                 continue;
-            l = l / pivot;
-            const double f = l;
-            for (std::size_t j = c + 1; j < n; ++j)
-                lu_[q * n + j] = lu_[q * n + j] - f * lu_[r * n + j];
+            const double f = a / pivot;
+            l.emplace_back(i, f);
+            Column& row = rows[i];
+            for (std::uint32_t k = 0; k < row.size(); ++k)
+                slot[row[k].first] = k;
+            for (const auto& [q, v] : u) {
+                if (slot[q] != none) {
+                    row[slot[q]].second = row[slot[q]].second - f * v;
+                } else {
+                    slot[q] = static_cast<std::uint32_t>(row.size());
+                    row.emplace_back(q, -(f * v));
+                    byColumn[q].push_back(i);
+                    ++count[q];
+                }
+            }
+            // c leaves the row, and so does every entry that cancelled.
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < row.size(); ++k) {
+                slot[row[k].first] = none;
+                if (row[k].first == c)
+                    continue;
+                if (row[k].second == 0.0) {
+                    --count[row[k].first];
+                    continue;
+                }
+                row[kept++] = row[k];
+            }
+            row.resize(kept);
         }
-        ++r;
+        steps_.push_back({r, c, pivot});
+        lower_.push_back(std::move(l));
+        upper_.push_back(std::move(u));
     }
-    for (std::size_t q = r; q < n; ++q)
-        uncoveredRows_.push_back(nucleusRows_[lrow_[q]]);
-    return dependentPositions_.empty();
+    for (std::uint32_t i = 0; i < m_; ++i)
+        if (!rowGone[i] && nucleusIndexOfRow_[i] != none)
+            uncoveredRows_.push_back(i);
+}
+
+std::size_t FloatBasisFactor::nucleusEntries() const {
+    std::size_t n = steps_.size();
+    for (std::size_t k = 0; k < steps_.size(); ++k)
+        n += lower_[k].size() + upper_[k].size();
+    return n;
 }
 
 void FloatBasisFactor::solveStart(std::vector<double>& x) const {
@@ -151,27 +218,24 @@ void FloatBasisFactor::solveStart(std::vector<double>& x) const {
     };
     for (const Pivot& piv : forward_)
         take(piv);
-    const std::size_t n = nucleusColumns_.size();
-    if (n != 0) {
-        std::vector<double> z(n);
-        for (std::size_t q = 0; q < n; ++q)
-            z[q] = b[nucleusRows_[lrow_[q]]];
-        for (std::size_t q = 0; q < n; ++q)
-            for (std::size_t j = 0; j < q; ++j)
-                z[q] = z[q] - lu_[q * n + j] * z[j];
-        for (std::size_t q = n; q-- > 0;) {
-            for (std::size_t j = q + 1; j < n; ++j)
-                z[q] = z[q] - lu_[q * n + j] * z[j];
-            z[q] = z[q] / lu_[q * n + q];
-        }
-        for (std::size_t c = 0; c < n; ++c) {
-            const std::uint32_t p = nucleusColumns_[c];
-            x[p] = z[c];
-            if (z[c] != 0.0)
-                for (const auto& [i, a] : columns_[p])
-                    if (nucleusIndexOfRow_[i] == none)
-                        b[i] = b[i] - a * z[c];
-        }
+    for (std::size_t k = 0; k < steps_.size(); ++k) {
+        const double v = b[steps_[k].row];
+        if (v != 0.0)
+            for (const auto& [i, l] : lower_[k])
+                b[i] = b[i] - l * v;
+    }
+    for (std::size_t k = steps_.size(); k-- > 0;) {
+        double v = b[steps_[k].row];
+        for (const auto& [q, u] : upper_[k])
+            v = v - u * x[q];
+        x[steps_[k].position] = v / steps_[k].pivot;
+    }
+    for (const Step& step : steps_) {
+        const double v = x[step.position];
+        if (v != 0.0)
+            for (const auto& [i, a] : columns_[step.position])
+                if (nucleusIndexOfRow_[i] == none)
+                    b[i] = b[i] - a * v;
     }
     for (std::size_t k = backward_.size(); k-- > 0;)
         take(backward_[k]);
@@ -200,27 +264,27 @@ void FloatBasisFactor::solveStartTranspose(std::vector<double>& y) const {
     };
     for (const Pivot& piv : backward_)
         take(piv);
-    const std::size_t n = nucleusColumns_.size();
-    if (n != 0) {
-        std::vector<double> t(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            double v = c[nucleusColumns_[k]];
-            for (const auto& [i, a] : columns_[nucleusColumns_[k]])
-                if (nucleusIndexOfRow_[i] == none)
-                    v = v - a * out[i];
-            t[k] = v;
-        }
-        // U^T then L^T, with P N = L U.
-        for (std::size_t k = 0; k < n; ++k) {
-            for (std::size_t j = 0; j < k; ++j)
-                t[k] = t[k] - lu_[j * n + k] * t[j];
-            t[k] = t[k] / lu_[k * n + k];
-        }
-        for (std::size_t k = n; k-- > 0;)
-            for (std::size_t j = k + 1; j < n; ++j)
-                t[k] = t[k] - lu_[j * n + k] * t[j];
-        for (std::size_t k = 0; k < n; ++k)
-            out[nucleusRows_[lrow_[k]]] = t[k];
+    std::vector<double>& t = work_;
+    t.assign(m_, 0.0);
+    for (const Step& step : steps_) {
+        double v = c[step.position];
+        for (const auto& [i, a] : columns_[step.position])
+            if (nucleusIndexOfRow_[i] == none)
+                v = v - a * out[i];
+        t[step.position] = v;
+    }
+    for (std::size_t k = 0; k < steps_.size(); ++k) {
+        const double w = t[steps_[k].position] / steps_[k].pivot;
+        out[steps_[k].row] = w;
+        if (w != 0.0)
+            for (const auto& [q, u] : upper_[k])
+                t[q] = t[q] - u * w;
+    }
+    for (std::size_t k = steps_.size(); k-- > 0;) {
+        double v = out[steps_[k].row];
+        for (const auto& [i, l] : lower_[k])
+            v = v - l * out[i];
+        out[steps_[k].row] = v;
     }
     for (std::size_t k = forward_.size(); k-- > 0;)
         take(forward_[k]);

@@ -7,9 +7,9 @@
 //     [ T_f  0   0  ]
 //     [ X    N   0  ]      T_f, T_b lower triangular, N the nucleus,
 //     [ Y    Z   T_b]
-// and N is factorized densely with partial pivoting. A basis has a slack's unit column for
-// every row its problem variables do not cover, so N is what is left of the problem
-// variables' coupling, a few hundred columns on the user's files.
+// and N is eliminated sparsely, pivots chosen by Markowitz's count with a threshold. A basis
+// has a slack's unit column for every row its problem variables do not cover, so N is what is
+// left of the problem variables' coupling.
 //
 // When a pivot puts the column a at position s, with d = B^-1 a,
 //     B' = B E,   E = I + (d - e_s) e_s^T,
@@ -34,6 +34,8 @@ class FloatBasisFactor {
     const std::vector<std::uint32_t>& uncoveredRows() const { return uncoveredRows_; }
     std::uint32_t size() const { return m_; }
     std::uint32_t nucleusSize() const { return static_cast<std::uint32_t>(nucleusColumns_.size()); }
+    // The entries of the nucleus's factors.
+    std::size_t nucleusEntries() const;
 
     // x = B^-1 x: x comes by row and leaves by position.
     void solve(std::vector<double>& x) const;
@@ -62,14 +64,21 @@ class FloatBasisFactor {
     std::uint32_t m_ = 0;
     std::vector<Column> columns_;
     std::vector<Pivot> forward_, backward_; // row singletons in order; column singletons in order
-    std::vector<std::uint32_t> nucleusRows_, nucleusColumns_; // by nucleus index: row, position
-    std::vector<std::uint32_t> nucleusIndexOfRow_;            // by row, or ~0u
-    std::vector<double> lu_;                                  // n x n, by row, L unit below
-    std::vector<std::uint32_t> lrow_; // lu_ row q holds nucleus row lrow_[q]
+    struct Step {
+        std::uint32_t row, position;
+        double pivot;
+    };
+    std::vector<std::uint32_t> nucleusColumns_;    // positions, ascending
+    std::vector<std::uint32_t> nucleusIndexOfRow_; // by row: its index in the nucleus, or ~0u
+    // The nucleus's elimination, step by step: the pivot, the multiples of its row taken from
+    // the other rows (row, multiplier), and its row's other entries (position, value).
+    std::vector<Step> steps_;
+    std::vector<Column> lower_, upper_;
     std::vector<Eta> etas_;
     std::vector<std::uint32_t> dependentPositions_, uncoveredRows_;
     mutable std::vector<double> work_;
 
+    void eliminate(std::vector<unsigned char>& rowGone, std::vector<unsigned char>& columnGone);
     void solveStart(std::vector<double>& x) const;
     void solveStartTranspose(std::vector<double>& y) const;
 };
