@@ -62,6 +62,8 @@ CASES = [
      r"lrabench-solve: --format must be smt2, mps or fixed-mps, not 'lp'\n", None),
     ("an unknown engine", {}, ["-", "--engine=float"], 2, "",
      r"lrabench-solve: --engine must be hybrid or exact, not 'float'\n", None),
+    ("an unknown float engine", {}, ["-", "--float", "dense"], 2, "",
+     r"lrabench-solve: --float must be tableau or factorized, not 'dense'\n", None),
     ("an unknown rule", {}, ["-", "--rule=fast"], 2, "",
      r"lrabench-solve: --rule must be one of bland, greedy, steepest, not 'fast'\n", None),
     ("no thread", {}, ["-", "--threads", "0"], 2, "",
