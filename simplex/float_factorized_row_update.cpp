@@ -58,6 +58,8 @@ void FloatFactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Entries&
     slackOf.push_back(i);
     terms.push_back(std::move(row));
     constraintOf[i] = k;
+    if (weighing)
+        weights[i] = 1.0;
     // B gains a row and the slack's column: the next read factorizes it.
     positionOf[i] = static_cast<std::uint32_t>(basisAt.size());
     basisAt.push_back(i);
@@ -76,7 +78,9 @@ void FloatFactorizedRowUpdate::addSlack(Engine& e, std::uint32_t i, const Entrie
 }
 
 void FloatFactorizedRowUpdate::startWeights(const Engine& e) {
-    weights.assign(e.numVars, 1.0);
+    if (!weighing)
+        weights.assign(e.numVars, 1.0);
+    weights.resize(e.numVars, 1.0);
     weighing = true;
 }
 
@@ -121,6 +125,7 @@ void FloatFactorizedRowUpdate::ensureFactor(const Engine& e) const {
     if (factorCurrent)
         return;
     auto& engine = const_cast<Engine&>(e);
+    auto& self = const_cast<FloatFactorizedRowUpdate&>(*this);
     for (int attempt = 0; !refactor(e); ++attempt) {
         if (attempt == 8)
             refuse("a basis stayed singular after its repair");
@@ -135,8 +140,11 @@ void FloatFactorizedRowUpdate::ensureFactor(const Engine& e) const {
             else if (FloatKind::aboveUpper(value, e.upper[v]))
                 value = FloatKind::importTarget(e.upper[v]);
         }
-        for (std::uint32_t k : rows)
+        for (std::uint32_t k : rows) {
             engine.placeIn(slackOf[k], true);
+            if (weighing)
+                self.weights[slackOf[k]] = 1.0;
+        }
         repairs += static_cast<std::uint32_t>(out.size());
         engine.listsCurrent = false;
         valuesStale = true;
@@ -164,6 +172,7 @@ void FloatFactorizedRowUpdate::forget(const Engine& e) const {
     }
     readRows.clear();
     columnOf = none;
+    leavingYOf = none;
 }
 
 void FloatFactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
@@ -215,6 +224,8 @@ void FloatFactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
     list.resize(kept);
     rowRead[b] = 1;
     readRows.push_back(b);
+    leavingY = std::move(y);
+    leavingYOf = b;
 }
 
 void FloatFactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) const {
@@ -283,19 +294,29 @@ void FloatFactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c
         readColumn(e, c);
     if (theta)
         e.shiftBasicValues(r, c, *theta);
-    // Devex, with t the entering column and a = t_r the pivot: w_b = max(w_b, (t_b / a)^2 w_r)
-    // for the other basic b, and c, which takes r's row, max(w_r / a^2, 1).
-    if (weighing) {
-        const double a = column[r];
-        const double wr = weights[r];
-        for (std::uint32_t b : basisAt)
-            if (b != r && column[b] != 0.0) {
-                const double t = column[b] / a;
-                weights[b] = std::max(weights[b], t * t * wr);
-            }
-        weights[c] = std::max(wr / (a * a), 1.0);
-    }
     const std::uint32_t s = positionOf[r];
+    // With rho = B^-T e_s (the leaving row's y), tau = B^-1 rho and d the entering column:
+    // rows of B^-1 become rho_p - (d_p / d_s) rho for p != s, and rho / d_s at s, so
+    //     w_p <- w_p - 2 (d_p / d_s) tau_p + (d_p / d_s)^2 w_r,   w_c = w_r / d_s^2.
+    if (weighing) {
+        if (leavingYOf != r) {
+            leavingY.assign(slackOf.size(), 0.0);
+            leavingY[s] = 1.0;
+            factor.solveTranspose(leavingY);
+        }
+        std::vector<double> tau = leavingY;
+        factor.solve(tau);
+        const std::vector<double>& d = columnByPosition;
+        const double ds = d[s], wr = weights[r];
+        for (std::size_t p = 0; p < basisAt.size(); ++p) {
+            if (p == s || d[p] == 0.0)
+                continue;
+            const double ratio = d[p] / ds;
+            double& w = weights[basisAt[p]];
+            w = std::max(w - 2.0 * ratio * tau[p] + ratio * ratio * wr, leastWeight);
+        }
+        weights[c] = std::max(wr / (ds * ds), leastWeight);
+    }
     bool kept =
         factorCurrent && factor.updates() < refactorInterval && factor.replace(s, columnByPosition);
     if (kept) {
@@ -342,6 +363,8 @@ void FloatFactorizedRowUpdate::recomputeBasicValues(Engine& e) const {
 
 void FloatFactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>& status) {
     forget(e);
+    if (weighing)
+        weights.assign(e.numVars, 1.0);
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < e.numVars; ++i)
         count += status[i] == Basic;

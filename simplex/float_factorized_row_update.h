@@ -78,10 +78,18 @@ struct FloatFactorizedRowUpdate {
     mutable std::vector<double> magnitude;          // by variable: scratch of readRow
     mutable std::vector<unsigned char> touched;     // by variable: scratch of readRow
     mutable std::unique_ptr<Row> zeroRow;           // the row of a nonbasic variable
+    mutable std::vector<double> leavingY;           // B^-T e_p of the last row read, by row
+    mutable std::uint32_t leavingYOf = none;        // whose, until the basis changes
 
-    // Dual Devex weights for the steepest rule, as the factorized exact side keeps them.
+    // Dual steepest-edge weights for the steepest rule: by variable, the squared norm of basic
+    // b's row of B^-1 (1 + the squares of its row at the nonbasic slacks, for a slack), as the
+    // float tableau weighs its rows. They are exact from the basis of slacks, where all are 1,
+    // and each pivot updates them exactly (one more solve, with the leaving row's y); a basis
+    // installed, repaired or bordered by new rows starts the weights it changed again at 1.
+    // They last from check to check.
     bool weighing = false;
     std::vector<double> weights;
+    static constexpr double leastWeight = 1e-4;
     void startWeights(const Engine& e);
     double weight(std::uint32_t i) const { return weights[i]; }
 
