@@ -86,6 +86,10 @@ bool FloatBasisFactor::factor(std::uint32_t m, std::vector<Column> columns) {
         if (!columnGone[p])
             nucleusColumns_.push_back(p);
     eliminate(rowGone, columnGone);
+    startEntries_ = m + nucleusEntries();
+    for (const Column& column : columns_)
+        startEntries_ += column.size();
+    updateEntries_ = 0;
     return dependentPositions_.empty();
 }
 
@@ -312,6 +316,7 @@ bool FloatBasisFactor::replace(std::uint32_t s, const std::vector<double>& d) {
     for (std::uint32_t i = 0; i < m_; ++i)
         if (i != s && d[i] != 0.0)
             eta.off.emplace_back(i, d[i]);
+    updateEntries_ += eta.off.size() + 1;
     etas_.push_back(std::move(eta));
     return true;
 }

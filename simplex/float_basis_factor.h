@@ -46,6 +46,9 @@ class FloatBasisFactor {
     // with nothing changed, when d_s is too small a pivot against d's largest entry.
     bool replace(std::uint32_t s, const std::vector<double>& d);
     std::size_t updates() const { return etas_.size(); }
+    // The entries a solve reads: of B and its nucleus's factors, and of the replacements.
+    std::size_t startEntries() const { return startEntries_; }
+    std::size_t updateEntries() const { return updateEntries_; }
 
     // Smallest pivot kept, against the largest entry of its column (the nucleus) or of d (a
     // replacement).
@@ -75,6 +78,7 @@ class FloatBasisFactor {
     std::vector<Step> steps_;
     std::vector<Column> lower_, upper_;
     std::vector<Eta> etas_;
+    std::size_t startEntries_ = 0, updateEntries_ = 0;
     std::vector<std::uint32_t> dependentPositions_, uncoveredRows_;
     mutable std::vector<double> work_;
 

@@ -317,8 +317,11 @@ void FloatFactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c
         }
         weights[c] = std::max(wr / (ds * ds), leastWeight);
     }
-    bool kept =
-        factorCurrent && factor.updates() < refactorInterval && factor.replace(s, columnByPosition);
+    // A solve through the replacements costs their entries: once they outweigh the
+    // factorization's own, factorizing again is cheaper.
+    bool kept = factorCurrent && factor.updates() < refactorInterval &&
+                factor.updateEntries() < factor.startEntries() &&
+                factor.replace(s, columnByPosition);
     if (kept) {
         basisAt[s] = c;
         positionOf[c] = s;

@@ -14,7 +14,8 @@
 // A row's entry that cancels to within dropTolerance of the sum of the magnitudes that made
 // it is zero: the noise of the solve is no pivot. A pivot moves the basic values by the
 // entering column and replaces the leaving column of B in product form; after
-// refactorInterval replacements, or one with too small a pivot, the next read factorizes
+// refactorInterval replacements (fewer when their entries outweigh the factorization's), or
+// one with too small a pivot, the next read factorizes
 // the new basis and recomputes the basic values from the nonbasic ones. A basis that is
 // singular to working precision (installed, or reached by a pivot on noise) is repaired: its
 // dependent columns become nonbasic, within their bounds, and the slacks of the rows left
