@@ -127,8 +127,23 @@ void FloatFactorizedRowUpdate::ensureFactor(const Engine& e) const {
     auto& engine = const_cast<Engine&>(e);
     auto& self = const_cast<FloatFactorizedRowUpdate&>(*this);
     for (int attempt = 0; !refactor(e); ++attempt) {
-        if (attempt == 8)
-            refuse("a basis stayed singular after its repair");
+        if (attempt == 8) {
+            // Rounding has defeated the repairs: the slacks' basis, B = -I, always holds.
+            for (std::uint32_t v = 0; v < e.numVars; ++v)
+                engine.placeIn(v, constraintOf[v] != none);
+            for (std::uint32_t v = e.nonbasic.first(); v != e.numVars; v = e.nonbasic.next(v)) {
+                auto& value = engine.values[v];
+                if (FloatKind::belowLower(value, e.lower[v]))
+                    value = FloatKind::importTarget(e.lower[v]);
+                else if (FloatKind::aboveUpper(value, e.upper[v]))
+                    value = FloatKind::importTarget(e.upper[v]);
+            }
+            if (weighing)
+                self.weights.assign(e.numVars, 1.0);
+            engine.listsCurrent = false;
+            valuesStale = true;
+            continue;
+        }
         const std::vector<std::uint32_t> out = factor.dependentPositions();
         const std::vector<std::uint32_t> rows = factor.uncoveredRows();
         for (std::uint32_t p : out) {

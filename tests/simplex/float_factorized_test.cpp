@@ -11,6 +11,7 @@
 
 #include "hybrid/hybrid_solver.h"
 #include "simplex/float_basis_factor.h"
+#include "simplex/float_factorized_simplex.h"
 #include "tests/support/block_feed.h"
 #include "tests/support/engine_kit.h"
 
@@ -129,6 +130,35 @@ TEST(FloatBasisFactor, ASingularBasisNamesItsRepair) {
     b[p] = {{f.uncoveredRows()[0], -1.0}};
     ASSERT_TRUE(f.factor(m, b));
     expectSolves(f, b);
+}
+
+// An installed basis whose columns are dependent (s1 = 2 s0 over x0 and x1) is repaired: a
+// column leaves for a slack, every basic value is its row at the nonbasic values, and the
+// check that follows answers as the exact engine does.
+TEST(FloatFactorized, ASingularBasisIsRepairedOnInstall) {
+    const std::vector<std::string> names{"x0", "x1", "s0", "s1", "s2"};
+    FloatFactorizedSimplex f(names);
+    f.addRow(2, FloatFactorizedSimplex::Entries{{0, 1.0}, {1, 1.0}});
+    f.addRow(3, FloatFactorizedSimplex::Entries{{0, 2.0}, {1, 2.0}});
+    f.addRow(4, FloatFactorizedSimplex::Entries{{0, 1.0}, {1, -1.0}});
+    f.assertLower(2, EpsValue<double>(1.0, 0.0));
+    f.assertUpper(3, EpsValue<double>(5.0, 0.0));
+    f.assertLower(4, EpsValue<double>(0.5, 0.0));
+    f.setBasis({Basic, Basic, AtLower, AtZero, Basic});
+    EXPECT_EQ(f.rowUpdate.repairs, 1u);
+    std::uint32_t basics = 0;
+    for (std::uint32_t b = 0; b < f.numVars; ++b) {
+        if (!f.isBasic(b))
+            continue;
+        ++basics;
+        double sum = 0;
+        for (std::uint32_t j = 0; j < f.numVars; ++j)
+            sum += f.row(b).coeffs[j] * f.currentValue(j).real;
+        EXPECT_NEAR(f.currentValue(b).real, sum, 1e-12) << names[b];
+    }
+    EXPECT_EQ(basics, 3u);
+    // 1 <= x0 + x1, 2 x0 + 2 x1 <= 5, x0 - x1 >= 1/2: x0 = 1, x1 = 0 holds.
+    EXPECT_TRUE(f.check());
 }
 
 // Rows over problem variables, sparse: two to four entries in [-4, 4] each.
