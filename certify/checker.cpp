@@ -11,8 +11,37 @@
 
 namespace {
 
-const std::string& slackName(const Problem& problem, std::uint32_t k) {
-    return problem.names[problem.numVars + k];
+// What the checks read of a problem, dense or sparse: names, and each constraint's strictness,
+// bound and non-zero entries.
+struct DenseView {
+    const Problem& p;
+    const std::vector<std::string>& names() const { return p.names; }
+    std::uint32_t numVars() const { return p.numVars; }
+    bool strict(std::uint32_t k) const { return p.constraints[k].strict; }
+    const Rational& bound(std::uint32_t k) const { return p.constraints[k].bound; }
+    template <class F> void forEachEntry(std::uint32_t k, F f) const {
+        const std::vector<Rational>& coeffs = p.constraints[k].expr.coeffs;
+        for (std::uint32_t i = 0; i < coeffs.size(); ++i)
+            if (sgn(coeffs[i]) != 0)
+                f(i, coeffs[i]);
+    }
+};
+
+struct SparseView {
+    const SparseProblem& p;
+    const std::vector<std::string>& names() const { return p.names; }
+    std::uint32_t numVars() const { return p.numVars; }
+    bool strict(std::uint32_t k) const { return p.constraints[k].strict; }
+    const Rational& bound(std::uint32_t k) const { return p.constraints[k].bound; }
+    template <class F> void forEachEntry(std::uint32_t k, F f) const {
+        for (const auto& [i, a] : p.constraints[k].entries)
+            if (sgn(a) != 0)
+                f(i, a);
+    }
+};
+
+template <class View> const std::string& slackName(const View& v, std::uint32_t k) {
+    return v.names()[v.numVars() + k];
 }
 
 // Integer numerators n_j of weights w_j over their least common denominator d.
@@ -45,41 +74,48 @@ struct ScaledSum {
 
 } // namespace
 
-std::string checkModel(const Problem& problem, std::uint32_t asserted, const Model& model) {
+namespace {
+
+template <class View>
+std::string modelFault(const View& problem, std::uint32_t asserted, const Model& model) {
     std::ostringstream why;
-    if (model.size() != problem.numVars) {
-        why << "the model gives " << model.size() << " values for " << problem.numVars
+    if (model.size() != problem.numVars()) {
+        why << "the model gives " << model.size() << " values for " << problem.numVars()
             << " variables";
         return why.str();
     }
     ScaledWeights x(model, [](const Rational& v) -> const Rational& { return v; });
     for (std::uint32_t k = 0; k < asserted; ++k) {
-        const Constraint& c = problem.constraints[k];
         ScaledSum lhs;
         // The expression over every variable: a slack coefficient would need a slack value,
         // and the model has none, so it counts as a fault.
-        for (std::uint32_t i = 0; i < c.expr.coeffs.size(); ++i) {
-            if (sgn(c.expr.coeffs[i]) == 0)
-                continue;
+        bool fault = false;
+        problem.forEachEntry(k, [&](std::uint32_t i, const Rational& a) {
+            if (fault)
+                return;
             if (i >= x.n.size()) {
-                why << slackName(problem, k) << " mentions " << problem.names[i]
+                why << slackName(problem, k) << " mentions " << problem.names()[i]
                     << ", which has no value";
-                return why.str();
+                fault = true;
+                return;
             }
-            lhs.add(x.n[i], c.expr.coeffs[i]);
-        }
+            lhs.add(x.n[i], a);
+        });
+        if (fault)
+            return why.str();
         Rational value = lhs.value();
-        Rational bound = c.bound * x.d;
-        if (c.strict ? !(value < bound) : !(value <= bound)) {
+        Rational bound = problem.bound(k) * x.d;
+        if (problem.strict(k) ? !(value < bound) : !(value <= bound)) {
             why << slackName(problem, k) << " is " << Rational(value / x.d) << ", not "
-                << (c.strict ? "<" : "<=") << ' ' << c.bound;
+                << (problem.strict(k) ? "<" : "<=") << ' ' << problem.bound(k);
             return why.str();
         }
     }
     return "";
 }
 
-std::string checkFarkas(const Problem& problem, std::uint32_t asserted,
+template <class View>
+std::string farkasFault(const View& problem, std::uint32_t asserted,
                         const FarkasCertificate& farkas) {
     std::ostringstream why;
     if (farkas.empty())
@@ -101,23 +137,22 @@ std::string checkFarkas(const Problem& problem, std::uint32_t asserted,
                 << term.multiplier << ", not positive";
             return why.str();
         }
-        strict = strict || problem.constraints[term.constraint].strict;
+        strict = strict || problem.strict(term.constraint);
     }
     ScaledWeights lambda(farkas,
                          [](const FarkasTerm& t) -> const Rational& { return t.multiplier; });
-    std::vector<ScaledSum> sum(problem.names.size());
+    std::vector<ScaledSum> sum(problem.names().size());
     ScaledSum bound;
     for (std::size_t t = 0; t < farkas.size(); ++t) {
-        const Constraint& c = problem.constraints[farkas[t].constraint];
-        for (std::size_t i = 0; i < c.expr.coeffs.size(); ++i)
-            if (sgn(c.expr.coeffs[i]) != 0)
-                sum[i].add(lambda.n[t], c.expr.coeffs[i]);
-        bound.add(lambda.n[t], c.bound);
+        const std::uint32_t k = farkas[t].constraint;
+        problem.forEachEntry(
+            k, [&](std::uint32_t i, const Rational& a) { sum[i].add(lambda.n[t], a); });
+        bound.add(lambda.n[t], problem.bound(k));
     }
     for (std::size_t i = 0; i < sum.size(); ++i) {
         Rational left = sum[i].value();
         if (sgn(left) != 0) {
-            why << "the sum leaves " << Rational(left / lambda.d) << " at " << problem.names[i];
+            why << "the sum leaves " << Rational(left / lambda.d) << " at " << problem.names()[i];
             return why.str();
         }
     }
@@ -129,4 +164,24 @@ std::string checkFarkas(const Problem& problem, std::uint32_t asserted,
     if (sgn(total) == 0 && !strict)
         return "the bounds sum to 0 and no constraint used is strict";
     return "";
+}
+
+} // namespace
+
+std::string checkModel(const Problem& problem, std::uint32_t asserted, const Model& model) {
+    return modelFault(DenseView{problem}, asserted, model);
+}
+
+std::string checkModel(const SparseProblem& problem, std::uint32_t asserted, const Model& model) {
+    return modelFault(SparseView{problem}, asserted, model);
+}
+
+std::string checkFarkas(const Problem& problem, std::uint32_t asserted,
+                        const FarkasCertificate& farkas) {
+    return farkasFault(DenseView{problem}, asserted, farkas);
+}
+
+std::string checkFarkas(const SparseProblem& problem, std::uint32_t asserted,
+                        const FarkasCertificate& farkas) {
+    return farkasFault(SparseView{problem}, asserted, farkas);
 }

@@ -50,11 +50,6 @@ double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints) {
     return n * n * exactEntryBytes + n * m * floatEntryBytes + 2 * n * m * exactEntryBytes;
 }
 
-double certifyCopyBytes(std::uint32_t numVars, std::uint64_t constraints) {
-    const double c = static_cast<double>(constraints);
-    return c * (numVars + c) * exactEntryBytes;
-}
-
 // The C basic rows hold V nonbasic entries each, modulo every prime. The Hadamard bound H is
 // the product of the C largest column norms of the rows as added: the slack columns have
 // norm 1, at most min(V, C) problem columns count, each of squared norm at most
@@ -106,13 +101,10 @@ double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, 
 
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
                           std::uint32_t numConstraints, std::int32_t range, bool factorized,
-                          std::uint64_t certifiedConstraints,
                           std::optional<std::uint64_t> sparseEntries, bool floatFactorized) {
-    const double copy = certifyCopyBytes(numVars, certifiedConstraints);
-    const double need = (factorized ? factorizedPeakBytes(numVars, numConstraints, range,
-                                                          sparseEntries, floatFactorized)
-                                    : peakBytes(numVars, numConstraints, range)) +
-                        copy;
+    const double need = factorized ? factorizedPeakBytes(numVars, numConstraints, range,
+                                                         sparseEntries, floatFactorized)
+                                   : peakBytes(numVars, numConstraints, range);
     const MemoryLimit limit = memoryLimit();
     if (limit.reason.empty() || need <= limit.bytes)
         return "";
@@ -141,8 +133,5 @@ std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
         line << "the " << floor / gib
              << " GiB its tableaux take as built, since without variables or constraints "
                 "nothing pivots";
-    if (copy > 0)
-        line << ", with " << copy / gib << " GiB for the certificates' copy of "
-             << certifiedConstraints << " constraints";
     return line.str();
 }

@@ -17,10 +17,6 @@ double estimatedBytes(std::uint32_t numVars, std::uint32_t numConstraints);
 // (and the logarithm of numConstraints * range^2); 0 when no pivot can happen.
 double residueBytes(std::uint32_t numVars, std::uint32_t numConstraints, std::int32_t range);
 
-// Bytes of the dense copy that checking a certificate of lrabench-solve builds: constraints
-// rows of numVars + constraints rationals (certify/checker.h reads a Problem).
-double certifyCopyBytes(std::uint32_t numVars, std::uint64_t constraints);
-
 // The estimate of a run's peak: the process itself, then 1.25 times the tableaux as built
 // (the rows read back lengthen; measured peaks stayed within 5% of them) and the residue
 // tableau; or the tableaux alone when no pivot can happen (no variables or no constraints).
@@ -42,12 +38,11 @@ double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, 
 
 // The line that refuses a problem of numVars variables and numConstraints constraints (each
 // with its slack) and coefficients below range in size whose peakBytes (factorizedPeakBytes,
-// on the factorized side, with sparseEntries as there), with the copy of certifiedConstraints
-// constraints when its answers are certified, exceeds memoryLimit(), prefixed by program;
+// on the factorized side, with sparseEntries and floatFactorized as there) exceeds
+// memoryLimit(), prefixed by program;
 // empty when the problem fits or no limit could be read. A limit that leaves nothing free
 // refuses every problem.
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
                           std::uint32_t numConstraints, std::int32_t range, bool factorized,
-                          std::uint64_t certifiedConstraints = 0,
                           std::optional<std::uint64_t> sparseEntries = std::nullopt,
                           bool floatFactorized = false);

@@ -13,7 +13,7 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
     const bool factorized = exactSideFor(options.rule) == ExactSide::Factorized;
     const MpsModel model = readMps(in, fileName, form, [&](const MpsSizes& s) {
         const std::string refusal =
-            memoryRefusal(options.program, s.columns, s.sharedRows, 2, factorized, 0, s.entries);
+            memoryRefusal(options.program, s.columns, s.sharedRows, 2, factorized, s.entries);
         if (!refusal.empty())
             throw MemoryRefusal(refusal + "; refused at line " + std::to_string(s.line) + " of " +
                                 fileName + ", before the rest is read");
@@ -24,7 +24,6 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
             << std::endl;
     Session session(options.mode, options.program, options.rule);
     session.floatSide = options.floatSide;
-    session.certified = options.certify;
     session.settleTeam = options.settleTeam;
     session.built = options.built;
     assertMps(session, model);

@@ -329,10 +329,10 @@ void Session::refuseIfTooLarge(std::uint64_t v, std::uint64_t s) const {
         throw MemoryRefusal(program + ": " + std::to_string(v) + " variables and " +
                             std::to_string(s) + " distinct terms are more than the engines hold");
     const std::int32_t range = rowRange();
-    const std::string refusal = memoryRefusal(
-        program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), range,
-        exactSideFor(rule) == ExactSide::Factorized, certified ? constraints.size() : 0,
-        scanned.entries, floatSideFor(v, s) == FloatSide::Factorized);
+    const std::string refusal =
+        memoryRefusal(program, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(s), range,
+                      exactSideFor(rule) == ExactSide::Factorized, scanned.entries,
+                      floatSideFor(v, s) == FloatSide::Factorized);
     if (!refusal.empty())
         throw MemoryRefusal(refusal);
 }
@@ -665,15 +665,15 @@ std::string Session::certifyLast(bool result) const {
         names.push_back(a.empty() ? "assertion " + std::to_string(constraints[k].assertion + 1)
                                   : a);
     }
-    Problem problem(std::move(names), static_cast<std::uint32_t>(vars.size()));
+    // By the constraints' entries: a file's rows, dense, would not fit.
+    SparseProblem problem{std::move(names), static_cast<std::uint32_t>(vars.size()), {}};
     problem.constraints.reserve(checkedConstraints);
     for (std::uint32_t k = 0; k < checkedConstraints; ++k) {
-        ::Constraint c(&problem.names, constraints[k].strict, constraints[k].bound);
+        SparseConstraint c{{}, constraints[k].strict, constraints[k].bound};
         constraints[k].forEachEntry(
-            [&](std::uint32_t x, const Rational& a) { c.expr.coeffs[x] = a; });
+            [&](std::uint32_t x, const Rational& a) { c.entries.emplace_back(x, a); });
         problem.constraints.push_back(std::move(c));
     }
-    problem.blockSizes.push_back(checkedConstraints);
     return result ? checkModel(problem, checkedConstraints, model())
                   : checkFarkas(problem, checkedConstraints, lastFarkas);
 }

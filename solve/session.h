@@ -59,8 +59,6 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Answers are certified: the memory refusal counts the checker's dense copy.
-    bool certified = false;
     // The float engine that searches, under a rule other than Bland's; without it, the one that
     // factorizes its basis when the float tableau would be large and sparse (floatSideFor).
     std::optional<FloatSide> floatSide;

@@ -82,7 +82,6 @@ void ScriptCommands::clear() {
 void ScriptCommands::clearAssertions() {
     session = std::make_unique<Session>(options.mode, options.program, options.rule);
     session->floatSide = options.floatSide;
-    session->certified = options.certify;
     session->settleTeam = options.settleTeam;
     session->built = options.built;
     symbols.clear();

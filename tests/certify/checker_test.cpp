@@ -126,25 +126,41 @@ void expectVerdict(const std::string& reason, const char* fault) {
         EXPECT_NE(reason.find(fault), std::string::npos) << "reason: " << reason;
 }
 
-// Every case of a table on its own problem: the check's reason must be "" or name the fault.
+// The problem's constraints by their non-zero entries, as lrabench-solve hands them over.
+SparseProblem sparse(const Problem& p) {
+    SparseProblem out{p.names, p.numVars, {}};
+    for (const Constraint& c : p.constraints) {
+        SparseConstraint row{{}, c.strict, c.bound};
+        for (std::uint32_t i = 0; i < c.expr.coeffs.size(); ++i)
+            if (sgn(c.expr.coeffs[i]) != 0)
+                row.entries.emplace_back(i, c.expr.coeffs[i]);
+        out.constraints.push_back(std::move(row));
+    }
+    return out;
+}
+
+// Every case of a table on its own problem: the check's reason must be "" or name the fault,
+// and the same reason whether the problem is dense or by its entries.
 template <class Case, std::size_t N, class Check>
 void expectVerdicts(const Case (&cases)[N], Check check) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Problem p = blankProblem(2, static_cast<std::uint32_t>(c.constraints->size()));
         setConstraints(p, *c.constraints);
-        expectVerdict(check(p, c), c.fault);
+        const std::string reason = check(p, c);
+        expectVerdict(reason, c.fault);
+        EXPECT_EQ(check(sparse(p), c), reason);
     }
 }
 
 TEST(CheckFarkas, PlantedFaultsAreCaught) {
-    expectVerdicts(farkasCases, [](const Problem& p, const FarkasCase& c) {
+    expectVerdicts(farkasCases, [](const auto& p, const FarkasCase& c) {
         return checkFarkas(p, c.asserted, c.farkas);
     });
 }
 
 TEST(CheckModel, PlantedFaultsAreCaught) {
-    expectVerdicts(modelCases, [](const Problem& p, const ModelCase& c) {
+    expectVerdicts(modelCases, [](const auto& p, const ModelCase& c) {
         return checkModel(p, c.asserted, c.model);
     });
 }
