@@ -11,32 +11,28 @@
 
 namespace {
 
-// What the checks read of a problem, dense or sparse: names, and each constraint's strictness,
-// bound and non-zero entries.
-struct DenseView {
-    const Problem& p;
-    const std::vector<std::string>& names() const { return p.names; }
-    std::uint32_t numVars() const { return p.numVars; }
-    bool strict(std::uint32_t k) const { return p.constraints[k].strict; }
-    const Rational& bound(std::uint32_t k) const { return p.constraints[k].bound; }
-    template <class F> void forEachEntry(std::uint32_t k, F f) const {
-        const std::vector<Rational>& coeffs = p.constraints[k].expr.coeffs;
-        for (std::uint32_t i = 0; i < coeffs.size(); ++i)
-            if (sgn(coeffs[i]) != 0)
-                f(i, coeffs[i]);
-    }
-};
+// f(i, a) for every non-zero coefficient a of variable i in a constraint, dense or sparse.
+template <class F> void forEachEntryOf(const Constraint& c, F f) {
+    for (std::uint32_t i = 0; i < c.expr.coeffs.size(); ++i)
+        if (sgn(c.expr.coeffs[i]) != 0)
+            f(i, c.expr.coeffs[i]);
+}
+template <class F> void forEachEntryOf(const SparseConstraint& c, F f) {
+    for (const auto& [i, a] : c.entries)
+        if (sgn(a) != 0)
+            f(i, a);
+}
 
-struct SparseView {
-    const SparseProblem& p;
+// What the checks read of a problem, a Problem or a SparseProblem: names, and each
+// constraint's strictness, bound and non-zero entries.
+template <class P> struct View {
+    const P& p;
     const std::vector<std::string>& names() const { return p.names; }
     std::uint32_t numVars() const { return p.numVars; }
     bool strict(std::uint32_t k) const { return p.constraints[k].strict; }
     const Rational& bound(std::uint32_t k) const { return p.constraints[k].bound; }
     template <class F> void forEachEntry(std::uint32_t k, F f) const {
-        for (const auto& [i, a] : p.constraints[k].entries)
-            if (sgn(a) != 0)
-                f(i, a);
+        forEachEntryOf(p.constraints[k], f);
     }
 };
 
@@ -169,19 +165,19 @@ std::string farkasFault(const View& problem, std::uint32_t asserted,
 } // namespace
 
 std::string checkModel(const Problem& problem, std::uint32_t asserted, const Model& model) {
-    return modelFault(DenseView{problem}, asserted, model);
+    return modelFault(View<Problem>{problem}, asserted, model);
 }
 
 std::string checkModel(const SparseProblem& problem, std::uint32_t asserted, const Model& model) {
-    return modelFault(SparseView{problem}, asserted, model);
+    return modelFault(View<SparseProblem>{problem}, asserted, model);
 }
 
 std::string checkFarkas(const Problem& problem, std::uint32_t asserted,
                         const FarkasCertificate& farkas) {
-    return farkasFault(DenseView{problem}, asserted, farkas);
+    return farkasFault(View<Problem>{problem}, asserted, farkas);
 }
 
 std::string checkFarkas(const SparseProblem& problem, std::uint32_t asserted,
                         const FarkasCertificate& farkas) {
-    return farkasFault(SparseView{problem}, asserted, farkas);
+    return farkasFault(View<SparseProblem>{problem}, asserted, farkas);
 }
