@@ -196,15 +196,8 @@ void HybridSolver::resyncFrom(FloatFactorizedSimplex& f, const FactorizedSimplex
         return;
     f.setBasis(x.getBasis());
     std::vector<FloatFactorizedSimplex::Move> moves;
-    for (std::uint32_t i = f.nonbasic.first(); i != f.numVars; i = f.nonbasic.next(i)) {
-        EpsValue<double> v(mpq_get_d(x.values[i].real.get_mpq_t()),
-                           mpq_get_d(x.values[i].eps.get_mpq_t()));
-        if (FloatKind::belowLower(v, f.lower[i]))
-            v = FloatKind::valueOf(f.lower[i]);
-        else if (FloatKind::aboveUpper(v, f.upper[i]))
-            v = FloatKind::valueOf(f.upper[i]);
-        moves.emplace_back(i, v);
-    }
+    for (std::uint32_t i = f.nonbasic.first(); i != f.numVars; i = f.nonbasic.next(i))
+        moves.emplace_back(i, f.withinBounds(i, toFloat(x.values[i])));
     f.rowUpdate.moveNonbasic(f, moves);
     f.satisfied = true;
     f.relaxed = false;
@@ -221,13 +214,8 @@ void HybridSolver::resyncFrom(FloatSimplex& f, const FactorizedSimplex& x) {
     for (std::uint32_t i = 0; i < x.numVars; ++i) {
         const bool basic = x.basic.contains(i);
         f.placeIn(i, basic);
-        EpsValue<double> v(mpq_get_d(x.values[i].real.get_mpq_t()),
-                           mpq_get_d(x.values[i].eps.get_mpq_t()));
-        if (!basic && FloatKind::belowLower(v, f.lower[i]))
-            v = FloatKind::valueOf(f.lower[i]);
-        else if (!basic && FloatKind::aboveUpper(v, f.upper[i]))
-            v = FloatKind::valueOf(f.upper[i]);
-        f.values[i] = v;
+        const EpsValue<double> v = toFloat(x.values[i]);
+        f.values[i] = basic ? v : f.withinBounds(i, v);
     }
     f.listsCurrent = false;
     // reload asks for the columns of the nonbasic variables in ascending order: they are read

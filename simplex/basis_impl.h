@@ -19,13 +19,29 @@ template <class Kind> std::vector<BasisStatus> Simplex<Kind>::getBasis() const {
     return status;
 }
 
-template <class Kind> typename Kind::Value Simplex<Kind>::zeroTarget(std::uint32_t i) const {
-    const Value zero;
-    if (Kind::belowLower(zero, lower[i]))
+template <class Kind>
+typename Kind::Value Simplex<Kind>::withinBounds(std::uint32_t i, const Value& v) const {
+    if (Kind::belowLower(v, lower[i]))
         return Kind::importTarget(lower[i]);
-    if (Kind::aboveUpper(zero, upper[i]))
+    if (Kind::aboveUpper(v, upper[i]))
         return Kind::importTarget(upper[i]);
-    return zero;
+    return v;
+}
+
+template <class Kind> bool Simplex<Kind>::placeByCode(std::uint32_t i, BasisStatus code) {
+    switch (code) {
+    case AtLower:
+        values[i] = Kind::importTarget(lower[i]);
+        return true;
+    case AtUpper:
+        values[i] = Kind::importTarget(upper[i]);
+        return true;
+    case AtZero:
+        values[i] = zeroTarget(i);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // 1. Every variable that should be basic and is not enters in exchange for the smallest

@@ -236,7 +236,12 @@ template <class Kind> struct Simplex {
     void setBasis(const std::vector<BasisStatus>& status);
     // Where an AtZero code places nonbasic i: at zero, or on the bound that zero violates
     // (the exporting engine's rounded bounds may contain zero where this engine's do not).
-    Value zeroTarget(std::uint32_t i) const;
+    Value zeroTarget(std::uint32_t i) const { return withinBounds(i, Value()); }
+    // v, or the bound of i that v violates.
+    Value withinBounds(std::uint32_t i, const Value& v) const;
+    // Nonbasic i goes where its code puts it (AtLower, AtUpper, AtZero, as setBasis places
+    // them); false, with nothing moved, for Basic: a column the basis could not hold.
+    bool placeByCode(std::uint32_t i, BasisStatus code);
 
     std::uint32_t variableCount() const { return numVars; }
     const Row& row(std::uint32_t i) const { return rowUpdate.row(*this, i); }

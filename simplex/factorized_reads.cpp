@@ -7,12 +7,11 @@
 #include "numbers/rational_ops.h"
 #include "simplex/engine.h"
 #include "simplex/factorized_row_update.h"
+#include "simplex/reads_on_demand.h"
 #include "simplex/region_work.h"
 #include "simplex/row_blocks.h"
 
 namespace {
-
-const Rational zero;
 
 // v becomes count zeros, keeping the limbs of the entries it has.
 void zeroed(std::vector<Rational>& v, std::size_t count) {
@@ -67,29 +66,11 @@ FactorizedRowUpdate::Row& FactorizedRowUpdate::clearedRow(const Engine& e, std::
 
 const Rational& FactorizedRowUpdate::entry(const Engine& e, std::uint32_t b,
                                            std::uint32_t j) const {
-    if (!e.basic.contains(b) || !e.nonbasic.contains(j))
-        return zero;
-    if (rowRead[b])
-        return e.rows[b].coeffs[j];
-    // A walk along row b (the same b as the last miss) reads the row; anything else, a walk
-    // down column j above all, reads the column.
-    const bool alongRow = b == lastMiss && columnOf != j;
-    lastMiss = b;
-    if (alongRow) {
-        readRow(e, b);
-        return e.rows[b].coeffs[j];
-    }
-    if (columnOf != j)
-        readColumn(e, j);
-    return column[b];
+    return entryOnDemand(*this, e, b, j);
 }
 
 bool FactorizedRowUpdate::mentions(const Engine& e, std::uint32_t b, std::uint32_t j) const {
-    if (!e.basic.contains(b) || !e.nonbasic.contains(j))
-        return false;
-    if (!rowRead[b])
-        readRow(e, b);
-    return sgn(e.rows[b].coeffs[j]) != 0;
+    return mentionsOnDemand(*this, e, b, j);
 }
 
 const FactorizedRowUpdate::Row& FactorizedRowUpdate::row(const Engine& e, std::uint32_t i) const {

@@ -263,11 +263,7 @@ EpsValue<Rational> FactorizedRowUpdate::droppedValue(const Engine& e, std::uint3
         if (!violates(v, e.lower[i], e.upper[i]))
             return v;
     }
-    if (FactorizedKind::belowLower(e.values[i], e.lower[i]))
-        return FactorizedKind::importTarget(e.lower[i]);
-    if (FactorizedKind::aboveUpper(e.values[i], e.upper[i]))
-        return FactorizedKind::importTarget(e.upper[i]);
-    return e.values[i];
+    return e.withinBounds(i, e.values[i]);
 }
 
 void FactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>& status) {
@@ -300,21 +296,8 @@ void FactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>& sta
             ensureFactor(e);
         }
     }
-    for (std::uint32_t i = e.nonbasic.first(); i != e.numVars; i = e.nonbasic.next(i)) {
-        switch (status[i]) {
-        case AtLower:
-            e.values[i] = FactorizedKind::importTarget(e.lower[i]);
-            break;
-        case AtUpper:
-            e.values[i] = FactorizedKind::importTarget(e.upper[i]);
-            break;
-        case AtZero:
-            e.values[i] = e.zeroTarget(i);
-            break;
-        default: // a column the basis could not hold
+    for (std::uint32_t i = e.nonbasic.first(); i != e.numVars; i = e.nonbasic.next(i))
+        if (!e.placeByCode(i, status[i]))
             e.values[i] = droppedValue(e, i);
-            break;
-        }
-    }
     recomputeBasicValues(e);
 }

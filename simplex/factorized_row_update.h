@@ -131,6 +131,11 @@ struct FactorizedRowUpdate {
     // Every basic value from the nonbasic ones.
     void recomputeBasicValues(Engine& e);
 
+    // rows[b] of basic b, and the column of nonbasic c into `column` (simplex/reads_on_demand.h
+    // reads through them).
+    void readRow(const Engine& e, std::uint32_t b) const;
+    void readColumn(const Engine& e, std::uint32_t c) const;
+
   private:
     std::uint32_t firstSlack(const Engine& e) const;
     // Where column i, dropped from an installed basis, stays nonbasic.
@@ -139,10 +144,8 @@ struct FactorizedRowUpdate {
     // The lists from the engine's basis and F factorized; false when F is singular.
     bool refactor(const Engine& e, std::uint32_t attempts) const;
     void ensureFactor(const Engine& e) const;
-    void readRow(const Engine& e, std::uint32_t b) const;
     // rows[b], named, of numVars zero coefficients (in a forgotten row's storage if any).
     Row& clearedRow(const Engine& e, std::uint32_t b) const;
-    void readColumn(const Engine& e, std::uint32_t c) const;
     // The same through `updated`.
     void readUpdatedRow(const Engine& e, std::uint32_t b) const;
     void readUpdatedColumn(const Engine& e, std::uint32_t c) const;

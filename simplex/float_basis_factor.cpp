@@ -258,7 +258,8 @@ void FloatBasisFactor::solve(std::vector<double>& x) const {
 
 void FloatBasisFactor::solveStartTranspose(std::vector<double>& y) const {
     const std::vector<double>& c = y;
-    std::vector<double> out(m_, 0.0);
+    std::vector<double>& out = out_;
+    out.assign(m_, 0.0);
     const auto take = [&](const Pivot& piv) {
         double v = c[piv.position];
         for (const auto& [i, a] : columns_[piv.position])
@@ -292,7 +293,7 @@ void FloatBasisFactor::solveStartTranspose(std::vector<double>& y) const {
     }
     for (std::size_t k = forward_.size(); k-- > 0;)
         take(forward_[k]);
-    y = std::move(out);
+    y.swap(out);
 }
 
 void FloatBasisFactor::solveTranspose(std::vector<double>& y) const {

@@ -80,7 +80,7 @@ class FloatBasisFactor {
     std::vector<Eta> etas_;
     std::size_t startEntries_ = 0, updateEntries_ = 0;
     std::vector<std::uint32_t> dependentPositions_, uncoveredRows_;
-    mutable std::vector<double> work_;
+    mutable std::vector<double> work_, out_; // scratch of the solves
 
     void eliminate(std::vector<unsigned char>& rowGone, std::vector<unsigned char>& columnGone);
     void solveStart(std::vector<double>& x) const;

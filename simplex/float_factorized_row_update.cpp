@@ -9,10 +9,9 @@
 #include <memory>
 
 #include "simplex/engine.h"
+#include "simplex/reads_on_demand.h"
 
 namespace {
-
-const double zero = 0.0;
 
 [[noreturn]] void refuse(const char* what) {
     std::fprintf(stderr, "lrabench: factorized float engine: %s\n", what);
@@ -126,44 +125,34 @@ void FloatFactorizedRowUpdate::ensureFactor(const Engine& e) const {
         return;
     auto& engine = const_cast<Engine&>(e);
     auto& self = const_cast<FloatFactorizedRowUpdate&>(*this);
+    std::vector<std::uint32_t> left; // the columns that left the basis
     for (int attempt = 0; !refactor(e); ++attempt) {
         if (attempt == 8) {
             // Rounding has defeated the repairs: the slacks' basis, B = -I, always holds.
-            for (std::uint32_t v = 0; v < e.numVars; ++v)
+            for (std::uint32_t v = 0; v < e.numVars; ++v) {
+                if (e.basic.contains(v) && constraintOf[v] == none)
+                    left.push_back(v);
                 engine.placeIn(v, constraintOf[v] != none);
-            for (std::uint32_t v = e.nonbasic.first(); v != e.numVars; v = e.nonbasic.next(v)) {
-                auto& value = engine.values[v];
-                if (FloatKind::belowLower(value, e.lower[v]))
-                    value = FloatKind::importTarget(e.lower[v]);
-                else if (FloatKind::aboveUpper(value, e.upper[v]))
-                    value = FloatKind::importTarget(e.upper[v]);
             }
             if (weighing)
                 self.weights.assign(e.numVars, 1.0);
-            engine.listsCurrent = false;
-            valuesStale = true;
-            continue;
+        } else {
+            for (std::uint32_t p : factor.dependentPositions()) {
+                left.push_back(basisAt[p]);
+                engine.placeIn(basisAt[p], false);
+            }
+            for (std::uint32_t k : factor.uncoveredRows()) {
+                engine.placeIn(slackOf[k], true);
+                if (weighing)
+                    self.weights[slackOf[k]] = 1.0;
+            }
+            repairs += static_cast<std::uint32_t>(factor.dependentPositions().size());
         }
-        const std::vector<std::uint32_t> out = factor.dependentPositions();
-        const std::vector<std::uint32_t> rows = factor.uncoveredRows();
-        for (std::uint32_t p : out) {
-            const std::uint32_t v = basisAt[p];
-            engine.placeIn(v, false);
-            auto& value = engine.values[v];
-            if (FloatKind::belowLower(value, e.lower[v]))
-                value = FloatKind::importTarget(e.lower[v]);
-            else if (FloatKind::aboveUpper(value, e.upper[v]))
-                value = FloatKind::importTarget(e.upper[v]);
-        }
-        for (std::uint32_t k : rows) {
-            engine.placeIn(slackOf[k], true);
-            if (weighing)
-                self.weights[slackOf[k]] = 1.0;
-        }
-        repairs += static_cast<std::uint32_t>(out.size());
         engine.listsCurrent = false;
         valuesStale = true;
     }
+    for (std::uint32_t v : left)
+        engine.values[v] = e.withinBounds(v, e.values[v]);
     if (valuesStale) {
         valuesStale = false;
         recomputeBasicValues(engine);
@@ -193,7 +182,8 @@ void FloatFactorizedRowUpdate::forget(const Engine& e) const {
 void FloatFactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
     ensureFactor(e);
     const std::uint32_t m = static_cast<std::uint32_t>(slackOf.size());
-    std::vector<double> y(m, 0.0);
+    std::vector<double>& y = leavingY; // kept for the weights of the pivot that follows
+    y.assign(m, 0.0);
     // A repair may just have made b nonbasic: its row is then empty.
     if (positionOf[b] != none) {
         y[positionOf[b]] = 1.0;
@@ -239,7 +229,6 @@ void FloatFactorizedRowUpdate::readRow(const Engine& e, std::uint32_t b) const {
     list.resize(kept);
     rowRead[b] = 1;
     readRows.push_back(b);
-    leavingY = std::move(y);
     leavingYOf = b;
 }
 
@@ -257,29 +246,11 @@ void FloatFactorizedRowUpdate::readColumn(const Engine& e, std::uint32_t c) cons
 
 const double& FloatFactorizedRowUpdate::entry(const Engine& e, std::uint32_t b,
                                               std::uint32_t j) const {
-    if (!e.basic.contains(b) || !e.nonbasic.contains(j))
-        return zero;
-    if (rowRead[b])
-        return e.rows[b].coeffs[j];
-    // A walk along row b (the same b as the last miss) reads the row; anything else, a walk
-    // down column j above all, reads the column.
-    const bool alongRow = b == lastMiss && columnOf != j;
-    lastMiss = b;
-    if (alongRow) {
-        readRow(e, b);
-        return e.rows[b].coeffs[j];
-    }
-    if (columnOf != j)
-        readColumn(e, j);
-    return column[b];
+    return entryOnDemand(*this, e, b, j);
 }
 
 bool FloatFactorizedRowUpdate::mentions(const Engine& e, std::uint32_t b, std::uint32_t j) const {
-    if (!e.basic.contains(b) || !e.nonbasic.contains(j))
-        return false;
-    if (!rowRead[b])
-        readRow(e, b);
-    return e.rows[b].coeffs[j] != 0.0;
+    return mentionsOnDemand(*this, e, b, j);
 }
 
 const FloatFactorizedRowUpdate::Row& FloatFactorizedRowUpdate::row(const Engine& e,
@@ -319,7 +290,7 @@ void FloatFactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c
             leavingY[s] = 1.0;
             factor.solveTranspose(leavingY);
         }
-        std::vector<double> tau = leavingY;
+        tau = leavingY;
         factor.solve(tau);
         const std::vector<double>& d = columnByPosition;
         const double ds = d[s], wr = weights[r];
@@ -350,12 +321,12 @@ void FloatFactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c
 void FloatFactorizedRowUpdate::moveNonbasic(Engine& e, const std::vector<Move>& moves) {
     for (const Move& m : moves)
         e.values[m.first] = m.second;
-    ensureFactor(e);
     recomputeBasicValues(e);
 }
 
 // B z_B = -N z_N, each part: a nonbasic slack s_k puts +z at row k, a nonbasic x_j -a_kj z_j.
 void FloatFactorizedRowUpdate::recomputeBasicValues(Engine& e) const {
+    valuesStale = false; // computed here, unless a repair must compute them first
     ensureFactor(e);
     const std::uint32_t m = static_cast<std::uint32_t>(slackOf.size());
     std::vector<double> real(m, 0.0), eps(m, 0.0);
@@ -395,24 +366,9 @@ void FloatFactorizedRowUpdate::install(Engine& e, const std::vector<BasisStatus>
     factorCurrent = false;
     valuesStale = false;
     ensureFactor(e);
-    for (std::uint32_t i = e.nonbasic.first(); i != e.numVars; i = e.nonbasic.next(i)) {
-        switch (status[i]) {
-        case AtLower:
-            e.values[i] = FloatKind::importTarget(e.lower[i]);
-            break;
-        case AtUpper:
-            e.values[i] = FloatKind::importTarget(e.upper[i]);
-            break;
-        case AtZero:
-            e.values[i] = e.zeroTarget(i);
-            break;
-        default: // a column the basis could not hold: within its bounds
-            if (FloatKind::belowLower(e.values[i], e.lower[i]))
-                e.values[i] = FloatKind::importTarget(e.lower[i]);
-            else if (FloatKind::aboveUpper(e.values[i], e.upper[i]))
-                e.values[i] = FloatKind::importTarget(e.upper[i]);
-            break;
-        }
-    }
+    // A column the basis could not hold stays where it was, within its bounds.
+    for (std::uint32_t i = e.nonbasic.first(); i != e.numVars; i = e.nonbasic.next(i))
+        if (!e.placeByCode(i, status[i]))
+            e.values[i] = e.withinBounds(i, e.values[i]);
     recomputeBasicValues(e);
 }

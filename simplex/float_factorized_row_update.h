@@ -80,6 +80,7 @@ struct FloatFactorizedRowUpdate {
     mutable std::vector<unsigned char> touched;     // by variable: scratch of readRow
     mutable std::unique_ptr<Row> zeroRow;           // the row of a nonbasic variable
     mutable std::vector<double> leavingY;           // B^-T e_p of the last row read, by row
+    std::vector<double> tau;                        // B^-1 leavingY, scratch of enter
     mutable std::uint32_t leavingYOf = none;        // whose, until the basis changes
 
     // Dual steepest-edge weights for the steepest rule: by variable, the squared norm of basic
@@ -119,12 +120,15 @@ struct FloatFactorizedRowUpdate {
     void install(Engine& e, const std::vector<BasisStatus>& status);
     void recomputeBasicValues(Engine& e) const;
 
+    // rows[b] of basic b, and the column of nonbasic c into `column` (simplex/reads_on_demand.h
+    // reads through them).
+    void readRow(const Engine& e, std::uint32_t b) const;
+    void readColumn(const Engine& e, std::uint32_t c) const;
+
   private:
     void forget(const Engine& e) const;
     void ensureFactor(const Engine& e) const;
     bool refactor(const Engine& e) const;
-    void readRow(const Engine& e, std::uint32_t b) const;
-    void readColumn(const Engine& e, std::uint32_t c) const;
     // The column of variable v in M, by constraint, into a vector of m zeros.
     void scatterColumn(std::uint32_t v, std::vector<double>& out) const;
 };
