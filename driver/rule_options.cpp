@@ -10,9 +10,10 @@ namespace {
 
 constexpr unsigned long maxThreads = 4096;
 
-// "bland (the default), greedy or steepest", the default marked wherever it stands.
+// "bland (the default), greedy, steepest or dual", the default marked wherever it stands.
 std::string ruleChoices(PivotRule defaultRule) {
-    const PivotRule all[] = {PivotRule::Bland, PivotRule::Greedy, PivotRule::Steepest};
+    const PivotRule all[] = {PivotRule::Bland, PivotRule::Greedy, PivotRule::Steepest,
+                             PivotRule::Dual};
     std::string text;
     for (std::size_t k = 0; k < std::size(all); ++k) {
         text += k == 0 ? "" : k + 1 == std::size(all) ? " or " : ", ";

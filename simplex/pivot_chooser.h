@@ -16,9 +16,11 @@
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "simplex/repair_impl.h"
@@ -44,7 +46,7 @@ template <class Kind> class PivotChooser {
     std::uint32_t leaving();
     // The nonbasic variable that enters for basic i, which must rise (increase) or fall:
     // a suitable partner, numVars when there is none.
-    std::uint32_t entering(std::uint32_t i, bool increase) const;
+    std::uint32_t entering(std::uint32_t i, bool increase);
     // Basic i leaves in the pivot that follows: a repeat, when it has left before in this
     // check, which may reach the limit and switch the check to Bland's rule.
     void pivoted(std::uint32_t i);
@@ -60,12 +62,25 @@ template <class Kind> class PivotChooser {
     std::uint32_t repeats = 0;          // second and later leaves in this check
     std::vector<unsigned char> hasLeft; // by variable: left the basis in this check
     bool weighs = false;                // the row update keeps the steepest rule's weights
+    bool prices = false;                // the float engine under the dual rule
+    std::vector<double> reducedCost;    // by variable, while prices: of a nonbasic one
+    std::vector<std::pair<std::uint32_t, double>> leavingRow; // scratch: its nonbasic entries
+    std::vector<std::pair<double, std::uint32_t>> candidates; // scratch: (ratio, entry)
+    std::vector<std::pair<std::uint32_t, Value>> flips;       // scratch: moves to the other bound
+
+    // The dual rule's costs from now on: those of the variables nonbasic now, their reduced
+    // costs equal to them (every basic variable costs nothing).
+    void startPrices();
 
     PivotRule inForce() const { return fallback ? PivotRule::Bland : rule; }
     std::uint32_t smallestViolated();
     std::uint32_t largestViolation();
     std::uint32_t largestWeighedViolation();
     std::uint32_t largestPartner(std::uint32_t i, bool increase) const;
+    std::uint32_t cheapestPartner(std::uint32_t i, bool increase);
+    // The reduced cost of nonbasic j with the sign its room allows: none of the wrong sign,
+    // and none when j may move both ways or neither.
+    double withRoom(std::uint32_t j, double cost) const;
     template <class F> void forEachViolation(F f);
 };
 
@@ -107,7 +122,7 @@ PivotChooser<Kind>::PivotChooser(Engine& engine) : e(engine), rule(engine.ruleSe
     if (fallback)
         ++e.ruleStats.switches;
     if constexpr (keepsWeights) {
-        if (rule == PivotRule::Steepest) {
+        if (rule == PivotRule::Steepest || rule == PivotRule::Dual) {
             e.rowUpdate.startWeights(e);
             weighs = e.rowUpdate.weighing;
         }
@@ -119,6 +134,7 @@ template <class Kind> std::uint32_t PivotChooser<Kind>::leaving() {
     case PivotRule::Bland:
         return smallestViolated();
     case PivotRule::Steepest:
+    case PivotRule::Dual:
         if constexpr (keepsWeights) {
             if (weighs)
                 return largestWeighedViolation();
@@ -129,10 +145,14 @@ template <class Kind> std::uint32_t PivotChooser<Kind>::leaving() {
     }
 }
 
-template <class Kind>
-std::uint32_t PivotChooser<Kind>::entering(std::uint32_t i, bool increase) const {
-    return inForce() == PivotRule::Bland ? e.suitablePartner(i, increase)
-                                         : largestPartner(i, increase);
+template <class Kind> std::uint32_t PivotChooser<Kind>::entering(std::uint32_t i, bool increase) {
+    if (inForce() == PivotRule::Bland)
+        return e.suitablePartner(i, increase);
+    if constexpr (tolerant) {
+        if (prices)
+            return cheapestPartner(i, increase);
+    }
+    return largestPartner(i, increase);
 }
 
 template <class Kind> void PivotChooser<Kind>::pivoted(std::uint32_t i) {
@@ -142,9 +162,17 @@ template <class Kind> void PivotChooser<Kind>::pivoted(std::uint32_t i) {
     }
     if (rule == PivotRule::Bland)
         return;
-    if (hasLeft[i] && ++repeats >= limit) {
-        fallback = true;
-        ++e.ruleStats.switches;
+    if (hasLeft[i]) {
+        ++repeats;
+        if (repeats >= limit) {
+            fallback = true;
+            ++e.ruleStats.switches;
+        }
+        // The dual rule pivots as steepest until the first repeat, then prices.
+        if constexpr (tolerant) {
+            if (rule == PivotRule::Dual && !prices)
+                startPrices();
+        }
     }
     hasLeft[i] = 1;
 }
@@ -250,5 +278,121 @@ std::uint32_t PivotChooser<Kind>::largestPartner(std::uint32_t i, bool increase)
         if (best != n && std::fabs(*bestCoefficient) < floatPivotTolerance * rowLargest)
             return n;
     }
+    return best;
+}
+
+namespace pivot_chooser_detail {
+
+// The dual rule's cost of variable j: from 1 to 2, by a hash of its index, so that no two
+// nonbasic variables are likely to tie in the ratio test.
+inline double perturbedCost(std::uint32_t j) {
+    std::uint32_t h = j * 2654435761u;
+    h ^= h >> 15;
+    return 1.0 + static_cast<double>(h & 0xffffu) / 65536.0;
+}
+
+// Harris's tolerance of the dual ratio test, in units of the costs.
+constexpr double dualRatioTolerance = 1e-7;
+
+} // namespace pivot_chooser_detail
+
+template <class Kind> double PivotChooser<Kind>::withRoom(std::uint32_t j, double cost) const {
+    const bool up = Kind::canIncrease(e.values[j], e.upper[j]);
+    const bool down = Kind::canDecrease(e.values[j], e.lower[j]);
+    if (up == down)
+        return 0.0;
+    return up ? std::fmax(cost, 0.0) : std::fmin(cost, 0.0);
+}
+
+template <class Kind> void PivotChooser<Kind>::startPrices() {
+    prices = true;
+    reducedCost.assign(e.numVars, 0.0);
+    for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j)) {
+        const double c = pivot_chooser_detail::perturbedCost(j);
+        reducedCost[j] = withRoom(j, Kind::canIncrease(e.values[j], e.upper[j]) ? c : -c);
+    }
+}
+
+// The dual ratio test on basic i's row, passing the breakpoints it can (Fourer's bound-flipping
+// ratio test). The candidates are the suitable partners whose |coefficient| is at least
+// floatPivotTolerance of the row's largest, in ascending |d_j / t_ij| (the smaller index on a
+// tie). A candidate with both bounds finite moves i by |t_ij| times its room when it moves
+// to its other bound: while i stays outside its bound after that, it flips; the first that
+// cannot, with the candidates after it within Harris's dualRatioTolerance / |t_ij| of its
+// ratio, offers the partner: the largest |t_ij| of them. The flips move at once, then the
+// reduced costs of the pivot that follows: rho = d_q / t_iq, d_j -= rho * t_ij along the row,
+// d_i = rho, each kept to the sign its room allows.
+template <class Kind>
+std::uint32_t PivotChooser<Kind>::cheapestPartner(std::uint32_t i, bool increase) {
+    const std::uint32_t n = e.numVars;
+    leavingRow.clear();
+    double rowLargest = 0;
+    const auto gather = [&](std::uint32_t j, double c) {
+        rowLargest = std::fmax(rowLargest, std::fabs(c));
+        leavingRow.emplace_back(j, c);
+    };
+    if constexpr (requires { e.rowUpdate.forEachNonbasicEntry(e, i, gather); }) {
+        e.rowUpdate.forEachNonbasicEntry(e, i, gather);
+    } else {
+        for (std::uint32_t j = e.nonbasic.first(); j != n; j = e.nonbasic.next(j))
+            if (e.mentions(i, j))
+                gather(j, e.coefficient(i, j));
+    }
+    const double least = floatPivotTolerance * rowLargest;
+    candidates.clear();
+    for (std::uint32_t k = 0; k < leavingRow.size(); ++k) {
+        const auto& [j, c] = leavingRow[k];
+        if (std::fabs(c) >= least && e.suitable(j, c, increase))
+            candidates.emplace_back(std::fabs(reducedCost[j]) / std::fabs(c), k);
+    }
+    if (candidates.empty())
+        return n;
+    std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+        return a.first < b.first ||
+               (a.first == b.first && leavingRow[a.second].first < leavingRow[b.second].first);
+    });
+    bool up;
+    double slope = std::fabs(Kind::valueOf(*e.violatedBound(i, up)).real - e.values[i].real);
+    std::size_t stop = 0;
+    for (; stop + 1 < candidates.size(); ++stop) {
+        const auto& [j, c] = leavingRow[candidates[stop].second];
+        // The room to the other bound: infinite when that bound is absent.
+        const double range = (c > 0) == increase ? e.upper[j].real - e.values[j].real
+                                                 : e.values[j].real - e.lower[j].real;
+        if (!std::isfinite(range) || !(slope - std::fabs(c) * range > 0))
+            break;
+        slope -= std::fabs(c) * range;
+    }
+    const auto& [sj, sc] = leavingRow[candidates[stop].second];
+    const double bound =
+        (std::fabs(reducedCost[sj]) + pivot_chooser_detail::dualRatioTolerance) / std::fabs(sc);
+    std::uint32_t best = n;
+    double bestMagnitude = 0, qc = 0;
+    for (std::size_t k = stop; k < candidates.size() && candidates[k].first <= bound; ++k) {
+        const auto& [j, c] = leavingRow[candidates[k].second];
+        const double m = std::fabs(c);
+        if (best == n || m > bestMagnitude || (m == bestMagnitude && j < best)) {
+            best = j;
+            bestMagnitude = m;
+            qc = c;
+        }
+    }
+    if (stop > 0) {
+        flips.clear();
+        for (std::size_t k = 0; k < stop; ++k) {
+            const auto& [j, c] = leavingRow[candidates[k].second];
+            flips.emplace_back(j, Kind::valueOf((c > 0) == increase ? e.upper[j] : e.lower[j]));
+        }
+        e.rowUpdate.moveNonbasic(e, flips);
+        e.recomputeBroken();
+        e.broken.erase(i);
+    }
+    const double rho = reducedCost[best] / qc;
+    for (const auto& [j, c] : leavingRow)
+        if (j != best)
+            reducedCost[j] = withRoom(j, reducedCost[j] - rho * c);
+    reducedCost[best] = 0.0;
+    // i leaves onto the bound it violates: it may then move back only.
+    reducedCost[i] = increase ? std::fmax(rho, 0.0) : std::fmin(rho, 0.0);
     return best;
 }

@@ -2,7 +2,8 @@
 
 namespace {
 
-constexpr PivotRule rules[] = {PivotRule::Bland, PivotRule::Greedy, PivotRule::Steepest};
+constexpr PivotRule rules[] = {PivotRule::Bland, PivotRule::Greedy, PivotRule::Steepest,
+                               PivotRule::Dual};
 
 } // namespace
 
@@ -12,6 +13,8 @@ const char* ruleName(PivotRule rule) {
         return "greedy";
     case PivotRule::Steepest:
         return "steepest";
+    case PivotRule::Dual:
+        return "dual";
     default:
         return "bland";
     }

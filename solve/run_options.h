@@ -13,7 +13,7 @@
 
 struct RunOptions {
     CheckMode mode = CheckMode::Hybrid;
-    PivotRule rule = PivotRule::Steepest; // the pivot rule of both engines
+    PivotRule rule = PivotRule::Dual; // the pivot rule of both engines
     // When set, called before the engines are built with the float tableau's basic rows and
     // columns, to size the team of the parallel regions.
     std::function<void(std::uint64_t rows, std::uint64_t columns)> settleTeam;

@@ -269,7 +269,7 @@ lrabench_case(export.mps_to_standard_output match COMMANDS lrabench-export STATU
 # line after each run's statistics.
 set(rule_commands lrabench-run,lrabench-exact,lrabench-inspect,lrabench-certify)
 lrabench_case(rule.unknown match COMMANDS ${rule_commands} STATUS 2 STDOUT ""
-              STDERR "{command}: --rule must be one of bland, greedy, steepest, not 'dantzig'\n"
+              STDERR "{command}: --rule must be one of bland, greedy, steepest, dual, not 'dantzig'\n"
               ARGS --rule dantzig 1 2 3 2 5)
 foreach(threads IN ITEMS 0 4097 x +2 @EMPTY@)
   lrabench_case(rule.threads_${threads} match COMMANDS lrabench-run STATUS 2 STDOUT ""

@@ -112,7 +112,7 @@ std::vector<Option> optionsOf(Options& o) {
                      return "--float must be tableau or factorized, not '" + v + "'";
                  return std::string();
              }},
-            ruleOption(o.script.rule, "both engines", nullptr, PivotRule::Steepest),
+            ruleOption(o.script.rule, "both engines", nullptr, PivotRule::Dual),
             threadsOption()};
 }
 

@@ -65,7 +65,7 @@ CASES = [
     ("an unknown float engine", {}, ["-", "--float", "dense"], 2, "",
      r"lrabench-solve: --float must be tableau or factorized, not 'dense'\n", None),
     ("an unknown rule", {}, ["-", "--rule=fast"], 2, "",
-     r"lrabench-solve: --rule must be one of bland, greedy, steepest, not 'fast'\n", None),
+     r"lrabench-solve: --rule must be one of bland, greedy, steepest, dual, not 'fast'\n", None),
     ("no thread", {}, ["-", "--threads", "0"], 2, "",
      r"lrabench-solve: --threads must be a whole number from 1 to 4096, not '0'\n", None),
     ("a flag with a value", {}, ["--stats=yes", "-"], 2, "",

@@ -313,7 +313,7 @@ TEST(HybridSolver, FullCheckAnswersWhatTheExactEngineSays) {
 // nonbasic value on the float bound it stands on), its invariants kept; and the checks that
 // follow, which start from there, answer as the tableau side does.
 TEST(HybridSolver, FloatEngineTakesTheFactorizedState) {
-    for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest}) {
+    for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest, PivotRule::Dual}) {
         SCOPED_TRACE(ruleName(rule));
         std::srand(3);
         const Problem p = generate(12, 24, 6, 10);

@@ -57,7 +57,7 @@ TEST(HybridRules, SwitchingAtOnceIsBlandsRule) {
 
 TEST(HybridRules, AnEarlySwitchKeepsTheAnswers) {
     const Outcome bland = solveAll(PivotRule::Bland, 0);
-    for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest}) {
+    for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest, PivotRule::Dual}) {
         SCOPED_TRACE(ruleName(rule));
         const Outcome early = solveAll(rule, 1);
         EXPECT_EQ(early.answers, bland.answers);

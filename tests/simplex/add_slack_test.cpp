@@ -47,7 +47,7 @@ Grown randomRow(const std::vector<std::string>& names, const std::vector<int>& p
 
 TEST(AddSlack, RowsAreTheConstraintsOverTheBasisAsItStands) {
     const std::uint32_t firstRows = 3, grownRows = 24;
-    for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest}) {
+    for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest, PivotRule::Dual}) {
         for (CheckMode mode : {CheckMode::Hybrid, CheckMode::ExactOnly}) {
             for (unsigned seed = 1; seed <= 4; ++seed) {
                 SCOPED_TRACE(testing::Message() << ruleName(rule) << ", seed " << seed

@@ -232,7 +232,7 @@ TEST(FloatFactorized, AnswersAsLrabenchsEngines) {
         std::int32_t range;
     };
     for (const Shape& shape : {Shape{6, 12, 6, 10}, Shape{15, 30, 5, 100}, Shape{30, 60, 3, 5}}) {
-        for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest}) {
+        for (PivotRule rule : {PivotRule::Greedy, PivotRule::Steepest, PivotRule::Dual}) {
             SCOPED_TRACE(testing::Message()
                          << shape.vars << " x " << shape.constraints << ", " << ruleName(rule));
             std::srand(shape.vars + shape.blocks);

@@ -298,4 +298,60 @@ TEST(SteepestWeights, KeptWeightsEqualTheRowsNorms) {
     }
 }
 
+// The dual rule's ratio test on s3 = 8x + 2y + z/4 >= need, x and y in [0, 1], z >= 0, all
+// at 0. Each cost lies in [1, 2), so the ratios |d/t| order x (< 1/4), y (1/2 to 1), z (4 or
+// more) whatever the hash gives them. Flipping x lifts s3 by 8, then y by 2: while s3 stays
+// below need after a flip the variable flips, and the first that cannot enters.
+struct RatioCase {
+    const char* name;
+    int need;
+    std::uint32_t entering;
+    double x, y; // after the flips
+};
+
+const RatioCase ratioCases[] = {
+    {"the first breakpoint, no flip", 7, 0, 0, 0},
+    {"x flips, y enters", 9, 1, 1, 0},
+    {"x and y flip, z enters", 20, 2, 1, 1},
+    {"a breakpoint met exactly is no flip", 8, 0, 0, 0},
+};
+
+TEST(DualRule, TheRatioTestFlipsWhatTheLeavingRowCanPass) {
+    using Ops = KindOps<FloatKind>;
+    for (const RatioCase& c : ratioCases) {
+        SCOPED_TRACE(c.name);
+        const auto names = makeNames(4);
+        FloatSimplex e(names);
+        e.ruleSettings.rule = PivotRule::Dual;
+        e.addRow(3, Ops::row(exactRow(names, {8, 2, Rational(1, 4)})));
+        for (std::uint32_t v = 0; v < 3; ++v)
+            e.assertLower(v, Ops::lower(exactBound(0)));
+        e.assertUpper(0, Ops::upper(exactBound(1)));
+        e.assertUpper(1, Ops::upper(exactBound(1)));
+        e.assertLower(3, Ops::lower(exactBound(c.need)));
+        PivotChooser<FloatKind> chooser(e);
+        chooser.pivoted(3);
+        chooser.pivoted(3); // a repeat: the rule prices from now on
+        EXPECT_EQ(chooser.entering(3, true), c.entering);
+        EXPECT_EQ(e.currentValue(0).real, c.x);
+        EXPECT_EQ(e.currentValue(1).real, c.y);
+        EXPECT_EQ(e.currentValue(3).real, 8 * c.x + 2 * c.y);
+    }
+}
+
+// On the problem on which greedy cycles until the switch, the dual rule's prices lead the
+// check to its answer with no switch.
+TEST(DualRule, PricesEndTheCycleWithoutTheSwitch) {
+    using Ops = KindOps<FloatKind>;
+    const auto names = makeNames(13);
+    FloatSimplex e(names);
+    e.ruleSettings = {PivotRule::Dual, 1000, 0};
+    loadCycling(e, names);
+    ASSERT_TRUE(e.check());
+    e.assertUpper(0, Ops::upper(exactBound(-2)));
+    EXPECT_TRUE(e.check());
+    EXPECT_TRUE(e.brokenEmpty());
+    EXPECT_EQ(e.ruleStats.switches, 0u);
+}
+
 } // namespace

@@ -137,6 +137,8 @@ const Setting settings[] = {
      FloatSide::Factorized},
     {"hybrid, greedy, factorized float", CheckMode::Hybrid, PivotRule::Greedy,
      FloatSide::Factorized},
+    {"hybrid, dual", CheckMode::Hybrid, PivotRule::Dual},
+    {"hybrid, dual, factorized float", CheckMode::Hybrid, PivotRule::Dual, FloatSide::Factorized},
     {"exact, bland", CheckMode::ExactOnly, PivotRule::Bland},
     {"exact, steepest", CheckMode::ExactOnly, PivotRule::Steepest},
 };
