@@ -14,7 +14,7 @@ const char* const about =
     "Runs the benchmark of lrabench, with the same arguments, limits, problems and lines, under\n"
     "a pivot rule of your choice. The result lines are always those of lrabench: the exact\n"
     "engine gives every answer, whatever the rule. With --rule bland (the default) the\n"
-    "statistics lines are lrabench's too, pivot counts included; under greedy and steepest\n"
+    "statistics lines are lrabench's too, pivot counts included; under every rule but bland\n"
     "the exact engine installs the float basis by factorizing it, without exchange pivots.\n"
     "After each run's three statistics lines comes one more:\n"
     "  RULE NAME: float F pivots by the rule and B by bland after S switches, exact ...\n"

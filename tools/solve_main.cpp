@@ -99,7 +99,7 @@ std::vector<Option> optionsOf(Options& o) {
                  return std::string();
              }},
             {"--float", "tableau|factorized",
-             "the float engine under greedy and steepest: its tableau, or a factorization of its "
+             "the float engine under every rule but bland: its tableau, or a factorization of its "
              "basis with each row computed where it is read; without it, the factorization when "
              "the tableau would be large and sparse (a problem of 65 536 cells or more, at most "
              "one in 20 of them an entry of a row).",
