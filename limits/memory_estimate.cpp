@@ -1,6 +1,7 @@
 #include "limits/memory_estimate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <sstream>
 
@@ -99,13 +100,36 @@ double factorizedPeakBytes(std::uint32_t numVars, std::uint32_t numConstraints, 
            1.25 * (problem + floatRows + variables + rows + factors + lifting + rowsRead + updates);
 }
 
+namespace {
+
+// memoryLimit(), or a reading of it taken less than a tenth of a second ago when need is under
+// half of that reading. The MPS reader asks each time a count has grown by an eighth, and each
+// reading opens a dozen files of /proc and /sys: on a file of a few thousand entries the
+// readings took longer than the float search.
+MemoryLimit recentLimit(double need) {
+    using Clock = std::chrono::steady_clock;
+    thread_local MemoryLimit last;
+    thread_local Clock::time_point at;
+    thread_local bool read = false;
+    const Clock::time_point now = Clock::now();
+    if (read && now - at < std::chrono::milliseconds(100) && !last.reason.empty() &&
+        need < last.bytes / 2)
+        return last;
+    last = memoryLimit();
+    at = now;
+    read = true;
+    return last;
+}
+
+} // namespace
+
 std::string memoryRefusal(const std::string& program, std::uint32_t numVars,
                           std::uint32_t numConstraints, std::int32_t range, bool factorized,
                           std::optional<std::uint64_t> sparseEntries, bool floatFactorized) {
     const double need = factorized ? factorizedPeakBytes(numVars, numConstraints, range,
                                                          sparseEntries, floatFactorized)
                                    : peakBytes(numVars, numConstraints, range);
-    const MemoryLimit limit = memoryLimit();
+    const MemoryLimit limit = recentLimit(need);
     if (limit.reason.empty() || need <= limit.bytes)
         return "";
     const double gib = 1024.0 * 1024.0 * 1024.0;

@@ -278,8 +278,14 @@ void FloatFactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c
                                      const EpsValue<double>* theta) {
     if (columnOf != c)
         readColumn(e, c);
-    if (theta)
-        e.shiftBasicValues(r, c, *theta);
+    // Every basic variable but r moves by its coefficient of c times theta; those without
+    // one stay.
+    if (theta) {
+        FloatScratch& scratch = FloatFactorizedKind::threadScratch();
+        for (const std::uint32_t b : basisAt)
+            if (b != r && column[b] != 0.0)
+                e.shiftValueBy(b, column[b], *theta, scratch);
+    }
     const std::uint32_t s = positionOf[r];
     // With rho = B^-T e_s (the leaving row's y), tau = B^-1 rho and d the entering column:
     // rows of B^-1 become rho_p - (d_p / d_s) rho for p != s, and rho / d_s at s, so
