@@ -1,5 +1,7 @@
 #include "solve/linear_term.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 
 // A merge of the two ascending lists; entries that cancel are dropped.
@@ -119,12 +121,20 @@ LinearTerm variableTerm(std::uint32_t x, const Rational& c) {
 }
 
 std::string coefficientKey(const LinearTerm& t) {
+    // Binary, not decimal: each variable's four bytes, then each part of its coefficient as
+    // its size (signed, so the sign too) and its limbs. A canonical rational has one such
+    // form, so equal keys are equal terms.
     std::string key;
+    const auto append = [&key](const void* data, std::size_t bytes) {
+        key.append(static_cast<const char*>(data), bytes);
+    };
     for (const auto& [x, c] : t.coeffs) {
-        key += std::to_string(x);
-        key += ':';
-        key += c.get_str();
-        key += ' ';
+        append(&x, sizeof x);
+        for (const __mpz_struct* part : {mpq_numref(c.get_mpq_t()), mpq_denref(c.get_mpq_t())}) {
+            append(&part->_mp_size, sizeof part->_mp_size);
+            append(part->_mp_d,
+                   sizeof(mp_limb_t) * static_cast<std::size_t>(std::abs(part->_mp_size)));
+        }
     }
     return key;
 }
