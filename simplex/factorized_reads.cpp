@@ -294,15 +294,21 @@ void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
     const std::size_t k = basicColumns.size();
     constexpr std::array<Rational EpsValue<Rational>::*, 2> parts = {&EpsValue<Rational>::real,
                                                                      &EpsValue<Rational>::eps};
+    // Without an epsilon part in any nonbasic value, the basic values have none either: only
+    // the real part is solved for (the atoms of most scripts are not strict).
+    bool epsFree = true;
+    for (std::uint32_t j = e.nonbasic.first(); j != e.numVars && epsFree; j = e.nonbasic.next(j))
+        epsFree = sgn(e.values[j].eps) == 0;
+    const std::size_t partCount = epsFree ? 1 : 2;
     std::array<mpz_class, 2> common = {1, 1};
     for (std::uint32_t j = 0; j < e.numVars; ++j)
         if (e.nonbasic.contains(j))
-            for (std::size_t i = 0; i < 2; ++i)
+            for (std::size_t i = 0; i < partCount; ++i)
                 mpz_lcm(common[i].get_mpz_t(), common[i].get_mpz_t(),
                         mpq_denref((e.values[j].*parts[i]).get_mpq_t()));
     // The nonbasic values scaled, by variable, for each part.
     std::array<std::vector<mpz_class>, 2> scaled;
-    for (std::size_t i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < partCount; ++i) {
         scaled[i].assign(e.numVars, 0);
         for (std::uint32_t j = 0; j < e.numVars; ++j)
             if (e.nonbasic.contains(j)) {
@@ -324,26 +330,29 @@ void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
     if (updated.updates() != 0) {
         // B z = rhs over every row slot; z_q / (den L) is the value of basisAt[q].
         const std::size_t m = updated.size();
-        std::vector<std::vector<mpz_class>> rhs(2, std::vector<mpz_class>(m));
+        std::vector<std::vector<mpz_class>> rhs(partCount, std::vector<mpz_class>(m));
         for (std::uint32_t r = 0; r < e.alphaCount; ++r)
             if (equations[r].present)
-                for (std::size_t i = 0; i < 2; ++i)
+                for (std::size_t i = 0; i < partCount; ++i)
                     rowRhs(r, i, rhs[i][rowSlot[r]]);
         const ExactSolution z = updated.solve(rhs, false);
-        for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < partCount; ++i) {
             const mpz_class den = z.denominators[i] * common[i];
             for (std::size_t q = 0; q < m; ++q)
                 quotient(e.values[basisAt[q]].*parts[i], z.numerators[i][q], den);
         }
+        if (epsFree)
+            for (std::uint32_t b : basisAt)
+                e.values[b].eps = 0;
         return;
     }
-    std::vector<std::vector<mpz_class>> rhs(2, std::vector<mpz_class>(k));
+    std::vector<std::vector<mpz_class>> rhs(partCount, std::vector<mpz_class>(k));
     for (std::size_t q = 0; q < k; ++q)
-        for (std::size_t i = 0; i < 2; ++i)
+        for (std::size_t i = 0; i < partCount; ++i)
             rowRhs(pivotRows[q], i, rhs[i][q]);
     const ExactSolution x = factor.solve(rhs, false);
     std::array<mpz_class, 2> den;
-    for (std::size_t i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < partCount; ++i) {
         den[i] = x.denominators[i] * common[i];
         // Every problem variable over den: the basic ones as solved, the others scaled.
         for (std::uint32_t j = 0; j < n; ++j)
@@ -357,11 +366,17 @@ void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
     const std::vector<std::uint32_t> basicSlacks = basicSlackRows(e, n);
     inBlocks(basicSlacks.size(), [&](std::size_t at) {
         const Equation& eq = equations[basicSlacks[at]];
-        for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < partCount; ++i) {
             mpz_class sum = 0;
             for (const auto& [j, a] : eq.terms)
                 a.addProductTo(sum.get_mpz_t(), scaled[i][j].get_mpz_t());
             quotient(e.values[n + basicSlacks[at]].*parts[i], sum, den[i] * eq.scale);
         }
     });
+    if (epsFree) {
+        for (std::uint32_t j : basicColumns)
+            e.values[j].eps = 0;
+        for (std::uint32_t t : basicSlacks)
+            e.values[n + t].eps = 0;
+    }
 }
