@@ -324,10 +324,32 @@ void FloatFactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c
     factorCurrent = kept;
 }
 
+// The basic values move by B^-1 of the moved columns' change (B z_B = -N z_N, as
+// recomputeBasicValues solves it): one solve each part, whatever the number of moves.
 void FloatFactorizedRowUpdate::moveNonbasic(Engine& e, const std::vector<Move>& moves) {
-    for (const Move& m : moves)
-        e.values[m.first] = m.second;
-    recomputeBasicValues(e);
+    ensureFactor(e);
+    const std::size_t m = slackOf.size();
+    std::vector<double> real(m, 0.0), eps(m, 0.0);
+    for (const auto& [j, v] : moves) {
+        const double dr = v.real - e.values[j].real, de = v.eps - e.values[j].eps;
+        e.values[j] = v;
+        if (constraintOf[j] != none) {
+            real[constraintOf[j]] = real[constraintOf[j]] + dr;
+            eps[constraintOf[j]] = eps[constraintOf[j]] + de;
+            continue;
+        }
+        for (const auto& [k, a] : columnTerms[j]) {
+            real[k] = real[k] - a * dr;
+            eps[k] = eps[k] - a * de;
+        }
+    }
+    factor.solve(real);
+    factor.solve(eps);
+    for (std::size_t p = 0; p < m; ++p) {
+        EpsValue<double>& value = e.values[basisAt[p]];
+        value.real = value.real + real[p];
+        value.eps = value.eps + eps[p];
+    }
 }
 
 // B z_B = -N z_N, each part: a nonbasic slack s_k puts +z at row k, a nonbasic x_j -a_kj z_j.

@@ -51,6 +51,10 @@ template <class Kind> class PivotChooser {
     // check, which may reach the limit and switch the check to Bland's rule.
     void pivoted(std::uint32_t i);
 
+    // The dual rule pivots as steepest until the sum of the real violations, as leaving()
+    // sees it, has gone this many calls without a new least; then it prices.
+    static constexpr std::uint32_t stallLimit = 100;
+
   private:
     static constexpr bool keepsWeights = requires(Engine & x) { x.rowUpdate.startWeights(x); };
     static constexpr bool tolerant = std::is_same_v<typename Kind::Number, double>;
@@ -62,15 +66,22 @@ template <class Kind> class PivotChooser {
     std::uint32_t repeats = 0;          // second and later leaves in this check
     std::vector<unsigned char> hasLeft; // by variable: left the basis in this check
     bool weighs = false;                // the row update keeps the steepest rule's weights
-    bool prices = false;                // the float engine under the dual rule
+    bool prices = false;                // the float engine under the dual rule, pricing
+    double total = 0;                   // the real violations summed by the last leaving()
+    double leastTotal = HUGE_VAL;       // the least such sum in this check
+    std::uint32_t sinceLeast = 0;       // leaving() calls since it
     std::vector<double> reducedCost;    // by variable, while prices: of a nonbasic one
     std::vector<std::pair<std::uint32_t, double>> leavingRow; // scratch: its nonbasic entries
     std::vector<std::pair<double, std::uint32_t>> candidates; // scratch: (ratio, entry)
+    std::vector<std::pair<double, std::uint32_t>> ordered;    // scratch: those read, in order
     std::vector<std::pair<std::uint32_t, Value>> flips;       // scratch: moves to the other bound
 
     // The dual rule's costs from now on: those of the variables nonbasic now, their reduced
     // costs equal to them (every basic variable costs nothing).
     void startPrices();
+    // Under the dual rule before it prices: the sum of the violations has not reached a new
+    // least for stallLimit pivots, and the rule prices from now on.
+    void watchProgress();
 
     PivotRule inForce() const { return fallback ? PivotRule::Bland : rule; }
     std::uint32_t smallestViolated();
@@ -134,12 +145,18 @@ template <class Kind> std::uint32_t PivotChooser<Kind>::leaving() {
     case PivotRule::Bland:
         return smallestViolated();
     case PivotRule::Steepest:
-    case PivotRule::Dual:
-        if constexpr (keepsWeights) {
-            if (weighs)
-                return largestWeighedViolation();
-        }
-        return largestViolation();
+    case PivotRule::Dual: {
+        const bool watching = tolerant && rule == PivotRule::Dual && !prices;
+        total = 0;
+        std::uint32_t i;
+        if constexpr (keepsWeights)
+            i = weighs ? largestWeighedViolation() : largestViolation();
+        else
+            i = largestViolation();
+        if (watching)
+            watchProgress();
+        return i;
+    }
     default:
         return largestViolation();
     }
@@ -162,17 +179,9 @@ template <class Kind> void PivotChooser<Kind>::pivoted(std::uint32_t i) {
     }
     if (rule == PivotRule::Bland)
         return;
-    if (hasLeft[i]) {
-        ++repeats;
-        if (repeats >= limit) {
-            fallback = true;
-            ++e.ruleStats.switches;
-        }
-        // The dual rule pivots as steepest until the first repeat, then prices.
-        if constexpr (tolerant) {
-            if (rule == PivotRule::Dual && !prices)
-                startPrices();
-        }
+    if (hasLeft[i] && ++repeats >= limit) {
+        fallback = true;
+        ++e.ruleStats.switches;
     }
     hasLeft[i] = 1;
 }
@@ -205,6 +214,7 @@ template <class Kind> template <class F> void PivotChooser<Kind>::forEachViolati
         if constexpr (tolerant) {
             if (pivot_chooser_detail::withinTolerance(violation, bound))
                 continue;
+            total += violation.real;
         }
         f(i, violation);
     }
@@ -304,6 +314,15 @@ template <class Kind> double PivotChooser<Kind>::withRoom(std::uint32_t j, doubl
     return up ? std::fmax(cost, 0.0) : std::fmin(cost, 0.0);
 }
 
+template <class Kind> void PivotChooser<Kind>::watchProgress() {
+    if (total < leastTotal) {
+        leastTotal = total;
+        sinceLeast = 0;
+    } else if (++sinceLeast >= stallLimit) {
+        startPrices();
+    }
+}
+
 template <class Kind> void PivotChooser<Kind>::startPrices() {
     prices = true;
     reducedCost.assign(e.numVars, 0.0);
@@ -347,15 +366,26 @@ std::uint32_t PivotChooser<Kind>::cheapestPartner(std::uint32_t i, bool increase
     }
     if (candidates.empty())
         return n;
-    std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
-        return a.first < b.first ||
-               (a.first == b.first && leavingRow[a.second].first < leavingRow[b.second].first);
-    });
+    // The candidates come out of a heap in ratio order, as far as the test reads them: the
+    // flips, the stop, and those within Harris's tolerance of it.
+    const auto later = [&](const auto& a, const auto& b) {
+        return b.first < a.first ||
+               (a.first == b.first && leavingRow[b.second].first < leavingRow[a.second].first);
+    };
+    std::make_heap(candidates.begin(), candidates.end(), later);
+    std::size_t heapEnd = candidates.size();
+    ordered.clear();
+    const auto next = [&]() {
+        std::pop_heap(candidates.begin(), candidates.begin() + heapEnd, later);
+        ordered.push_back(candidates[--heapEnd]);
+    };
     bool up;
     double slope = std::fabs(Kind::valueOf(*e.violatedBound(i, up)).real - e.values[i].real);
-    std::size_t stop = 0;
-    for (; stop + 1 < candidates.size(); ++stop) {
-        const auto& [j, c] = leavingRow[candidates[stop].second];
+    for (;;) {
+        next();
+        if (heapEnd == 0)
+            break;
+        const auto& [j, c] = leavingRow[ordered.back().second];
         // The room to the other bound: infinite when that bound is absent.
         const double range = (c > 0) == increase ? e.upper[j].real - e.values[j].real
                                                  : e.values[j].real - e.lower[j].real;
@@ -363,13 +393,16 @@ std::uint32_t PivotChooser<Kind>::cheapestPartner(std::uint32_t i, bool increase
             break;
         slope -= std::fabs(c) * range;
     }
-    const auto& [sj, sc] = leavingRow[candidates[stop].second];
+    const std::size_t stop = ordered.size() - 1;
+    const auto& [sj, sc] = leavingRow[ordered[stop].second];
     const double bound =
         (std::fabs(reducedCost[sj]) + pivot_chooser_detail::dualRatioTolerance) / std::fabs(sc);
+    while (heapEnd > 0 && candidates.front().first <= bound)
+        next();
     std::uint32_t best = n;
     double bestMagnitude = 0, qc = 0;
-    for (std::size_t k = stop; k < candidates.size() && candidates[k].first <= bound; ++k) {
-        const auto& [j, c] = leavingRow[candidates[k].second];
+    for (std::size_t k = stop; k < ordered.size(); ++k) {
+        const auto& [j, c] = leavingRow[ordered[k].second];
         const double m = std::fabs(c);
         if (best == n || m > bestMagnitude || (m == bestMagnitude && j < best)) {
             best = j;
@@ -380,7 +413,7 @@ std::uint32_t PivotChooser<Kind>::cheapestPartner(std::uint32_t i, bool increase
     if (stop > 0) {
         flips.clear();
         for (std::size_t k = 0; k < stop; ++k) {
-            const auto& [j, c] = leavingRow[candidates[k].second];
+            const auto& [j, c] = leavingRow[ordered[k].second];
             flips.emplace_back(j, Kind::valueOf((c > 0) == increase ? e.upper[j] : e.lower[j]));
         }
         e.rowUpdate.moveNonbasic(e, flips);

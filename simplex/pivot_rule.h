@@ -19,13 +19,14 @@
 //             entering as greedy. The float engine keeps the weights in its row sweep,
 //             the factorized exact side as dual Devex weights from the entering column;
 //             the residue tableau, whose rows live as residues, chooses as greedy.
-//   dual      as steepest until a variable leaves the basis for the second time in a check;
-//             from then on, in the float engines, the entering partner comes from the
-//             dual simplex's ratio test on costs of the check's own. Each variable nonbasic
-//             at the switch gets a cost of its own (from 1 to 2, by a hash of its
-//             index) in the direction it may move from its bound, nothing when it may move
-//             both ways or neither; the reduced costs start at those costs and every pivot
-//             updates them from the leaving row. The partner is the suitable one of the
+//   dual      as steepest until the sum of the real violations has gone 100 pivots without a
+//             new least in a check (PivotChooser::stallLimit); from then on, in the float
+//             engines, the entering partner comes from the dual simplex's ratio test on
+//             costs of the check's own. Each variable nonbasic at the switch gets a cost of
+//             its own (from 1 to 2, by a hash of its index) in the direction it may move
+//             from its bound, nothing when it may move both ways or neither; the reduced
+//             costs start at those costs and every pivot updates them from the leaving
+//             row. The partner is the suitable one of the
 //             smallest |cost / coefficient| (Harris's two passes: within a tolerance of it,
 //             the largest |coefficient|), and partners with both bounds finite that the
 //             leaving variable can pass while it stays outside its bound flip to their

@@ -330,8 +330,9 @@ TEST(DualRule, TheRatioTestFlipsWhatTheLeavingRowCanPass) {
         e.assertUpper(1, Ops::upper(exactBound(1)));
         e.assertLower(3, Ops::lower(exactBound(c.need)));
         PivotChooser<FloatKind> chooser(e);
-        chooser.pivoted(3);
-        chooser.pivoted(3); // a repeat: the rule prices from now on
+        // No pivot between them, so no new least sum of violations: the rule then prices.
+        for (std::uint32_t k = 0; k <= PivotChooser<FloatKind>::stallLimit; ++k)
+            ASSERT_EQ(chooser.leaving(), 3u);
         EXPECT_EQ(chooser.entering(3, true), c.entering);
         EXPECT_EQ(e.currentValue(0).real, c.x);
         EXPECT_EQ(e.currentValue(1).real, c.y);
@@ -339,9 +340,9 @@ TEST(DualRule, TheRatioTestFlipsWhatTheLeavingRowCanPass) {
     }
 }
 
-// On the problem on which greedy cycles until the switch, the dual rule's prices lead the
-// check to its answer with no switch.
-TEST(DualRule, PricesEndTheCycleWithoutTheSwitch) {
+// The problem on which greedy cycles until the switch: the dual rule answers it, with every
+// basic value within its bounds and no switch to Bland's rule.
+TEST(DualRule, DecidesTheCyclingProblemWithoutTheSwitch) {
     using Ops = KindOps<FloatKind>;
     const auto names = makeNames(13);
     FloatSimplex e(names);
