@@ -324,6 +324,20 @@ void FloatFactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c
     factorCurrent = kept;
 }
 
+// -N z_N, each part: a nonbasic slack s_k puts +z at row k, a nonbasic x_j -a_kj z_j.
+void FloatFactorizedRowUpdate::addMoved(std::uint32_t j, const EpsValue<double>& z,
+                                        std::vector<double>& real, std::vector<double>& eps) const {
+    if (constraintOf[j] != none) {
+        real[constraintOf[j]] = real[constraintOf[j]] + z.real;
+        eps[constraintOf[j]] = eps[constraintOf[j]] + z.eps;
+        return;
+    }
+    for (const auto& [k, a] : columnTerms[j]) {
+        real[k] = real[k] - a * z.real;
+        eps[k] = eps[k] - a * z.eps;
+    }
+}
+
 // The basic values move by B^-1 of the moved columns' change (B z_B = -N z_N, as
 // recomputeBasicValues solves it): one solve each part, whatever the number of moves.
 void FloatFactorizedRowUpdate::moveNonbasic(Engine& e, const std::vector<Move>& moves) {
@@ -331,17 +345,9 @@ void FloatFactorizedRowUpdate::moveNonbasic(Engine& e, const std::vector<Move>& 
     const std::size_t m = slackOf.size();
     std::vector<double> real(m, 0.0), eps(m, 0.0);
     for (const auto& [j, v] : moves) {
-        const double dr = v.real - e.values[j].real, de = v.eps - e.values[j].eps;
+        addMoved(j, EpsValue<double>(v.real - e.values[j].real, v.eps - e.values[j].eps), real,
+                 eps);
         e.values[j] = v;
-        if (constraintOf[j] != none) {
-            real[constraintOf[j]] = real[constraintOf[j]] + dr;
-            eps[constraintOf[j]] = eps[constraintOf[j]] + de;
-            continue;
-        }
-        for (const auto& [k, a] : columnTerms[j]) {
-            real[k] = real[k] - a * dr;
-            eps[k] = eps[k] - a * de;
-        }
     }
     factor.solve(real);
     factor.solve(eps);
@@ -352,7 +358,7 @@ void FloatFactorizedRowUpdate::moveNonbasic(Engine& e, const std::vector<Move>& 
     }
 }
 
-// B z_B = -N z_N, each part: a nonbasic slack s_k puts +z at row k, a nonbasic x_j -a_kj z_j.
+// B z_B = -N z_N, each part, from every nonbasic value (addMoved).
 void FloatFactorizedRowUpdate::recomputeBasicValues(Engine& e) const {
     valuesStale = false; // computed here, unless a repair must compute them first
     ensureFactor(e);
@@ -360,17 +366,8 @@ void FloatFactorizedRowUpdate::recomputeBasicValues(Engine& e) const {
     std::vector<double> real(m, 0.0), eps(m, 0.0);
     for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j)) {
         const EpsValue<double>& z = e.values[j];
-        if (z.real == 0.0 && z.eps == 0.0)
-            continue;
-        if (constraintOf[j] != none) {
-            real[constraintOf[j]] = real[constraintOf[j]] + z.real;
-            eps[constraintOf[j]] = eps[constraintOf[j]] + z.eps;
-            continue;
-        }
-        for (const auto& [k, a] : columnTerms[j]) {
-            real[k] = real[k] - a * z.real;
-            eps[k] = eps[k] - a * z.eps;
-        }
+        if (z.real != 0.0 || z.eps != 0.0)
+            addMoved(j, z, real, eps);
     }
     factor.solve(real);
     factor.solve(eps);

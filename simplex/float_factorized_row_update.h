@@ -131,6 +131,9 @@ struct FloatFactorizedRowUpdate {
     bool refactor(const Engine& e) const;
     // The column of variable v in M, by constraint, into a vector of m zeros.
     void scatterColumn(std::uint32_t v, std::vector<double>& out) const;
+    // The right-hand side of B z_B = -N z_N gains nonbasic j's part for the value z.
+    void addMoved(std::uint32_t j, const EpsValue<double>& z, std::vector<double>& real,
+                  std::vector<double>& eps) const;
 };
 
 template <class E, class F>
