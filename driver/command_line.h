@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Option {
@@ -23,6 +24,28 @@ struct Option {
     // Takes the value ("" for a flag): returns "" when it is accepted, else why it is not.
     std::function<std::string(const std::string& value)> take;
 };
+
+// An option whose value is one of the words of choices, which sets target to that word's
+// value; its value's name in the help is the words joined by '|' ("hybrid|exact"), and any
+// other value is refused as "--engine must be hybrid or exact, not 'x'".
+template <class T>
+Option choiceOption(const std::string& name, const std::string& help,
+                    std::vector<std::pair<std::string, T>> choices, T& target) {
+    std::string value, words;
+    for (std::size_t k = 0; k < choices.size(); ++k) {
+        value += (k == 0 ? "" : "|") + choices[k].first;
+        words += (k == 0 ? "" : k + 1 == choices.size() ? " or " : ", ") + choices[k].first;
+    }
+    return {name, value, help,
+            [name, words, choices = std::move(choices), &target](const std::string& v) {
+                for (const auto& [word, choice] : choices)
+                    if (v == word) {
+                        target = choice;
+                        return std::string();
+                    }
+                return name + " must be " + words + ", not '" + v + "'";
+            }};
+}
 
 struct CommandLine {
     std::string program;         // the command's name, which starts every line it writes

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "simplex/singleton_peel.h"
+
 namespace {
 constexpr std::uint32_t none = ~0u;
 } // namespace
@@ -16,65 +18,28 @@ bool FloatBasisFactor::factor(std::uint32_t m, std::vector<Column> columns) {
     etas_.clear();
     dependentPositions_.clear();
     uncoveredRows_.clear();
-    // B by row: (position, index of the entry in its column).
-    std::vector<std::vector<std::uint32_t>> byRow(m);
-    std::vector<std::uint32_t> rowCount(m, 0), columnCount(m, 0);
+    // B's pattern by row (positions) and by position (rows), its zeros left out.
+    std::vector<std::vector<std::uint32_t>> byRow(m), byColumn(m);
     for (std::uint32_t p = 0; p < m; ++p)
         for (const auto& [r, v] : columns_[p])
             if (v != 0.0) {
                 byRow[r].push_back(p);
-                ++rowCount[r];
-                ++columnCount[p];
+                byColumn[p].push_back(r);
             }
-    std::vector<unsigned char> rowGone(m, 0), columnGone(m, 0);
-    std::vector<std::uint32_t> rowQueue, columnQueue;
-    for (std::uint32_t i = 0; i < m; ++i) {
-        if (rowCount[i] == 1)
-            rowQueue.push_back(i);
-        if (columnCount[i] == 1)
-            columnQueue.push_back(i);
-    }
-    std::size_t rowNext = 0, columnNext = 0;
-    for (;;) {
-        if (rowNext < rowQueue.size()) {
-            const std::uint32_t r = rowQueue[rowNext++];
-            if (rowGone[r] || rowCount[r] != 1)
-                continue;
-            std::uint32_t p = none;
-            for (std::uint32_t q : byRow[r])
-                if (!columnGone[q])
-                    p = q;
-            double value = 0.0;
-            for (const auto& [i, v] : columns_[p])
-                if (i == r)
-                    value = v;
-            forward_.push_back({r, p, value});
-            rowGone[r] = columnGone[p] = 1;
-            for (const auto& [i, v] : columns_[p])
-                if (v != 0.0 && !rowGone[i] && --rowCount[i] == 1)
-                    rowQueue.push_back(i);
-            continue;
-        }
-        if (columnNext < columnQueue.size()) {
-            const std::uint32_t p = columnQueue[columnNext++];
-            if (columnGone[p] || columnCount[p] != 1)
-                continue;
-            std::uint32_t r = none;
-            double value = 0.0;
-            for (const auto& [i, v] : columns_[p])
-                if (v != 0.0 && !rowGone[i]) {
-                    r = i;
-                    value = v;
-                }
-            backward_.push_back({r, p, value});
-            rowGone[r] = columnGone[p] = 1;
-            for (std::uint32_t q : byRow[r])
-                if (!columnGone[q] && --columnCount[q] == 1)
-                    columnQueue.push_back(q);
-            continue;
-        }
-        break;
-    }
+    SingletonPeel peel = peelSingletons(byRow, byColumn);
+    const auto valueAt = [&](std::uint32_t r, std::uint32_t p) {
+        double value = 0.0;
+        for (const auto& [i, v] : columns_[p])
+            if (i == r)
+                value = v;
+        return value;
+    };
+    for (const auto& [r, p] : peel.forward)
+        forward_.push_back({r, p, valueAt(r, p)});
+    for (const auto& [r, p] : peel.backward)
+        backward_.push_back({r, p, valueAt(r, p)});
+    std::vector<unsigned char>& rowGone = peel.rowGone;
+    std::vector<unsigned char>& columnGone = peel.columnGone;
     // The nucleus: what no singleton took, eliminated sparsely.
     nucleusIndexOfRow_.assign(m, none);
     std::uint32_t nucleusRows = 0;

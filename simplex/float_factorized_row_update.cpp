@@ -85,12 +85,7 @@ void FloatFactorizedRowUpdate::startWeights(const Engine& e) {
 
 void FloatFactorizedRowUpdate::scatterColumn(std::uint32_t v, std::vector<double>& out) const {
     out.assign(slackOf.size(), 0.0);
-    if (constraintOf[v] != none) {
-        out[constraintOf[v]] = -1.0;
-        return;
-    }
-    for (const auto& [k, a] : columnTerms[v])
-        out[k] = a;
+    forEachColumnEntry(v, [&](std::uint32_t k, double a) { out[k] = a; });
 }
 
 // The basis of the engine's sets, positions in ascending order of the variables.
@@ -106,13 +101,9 @@ bool FloatFactorizedRowUpdate::refactor(const Engine& e) const {
     if (basisAt.size() != m)
         refuse("as many basic variables as rows");
     std::vector<FloatBasisFactor::Column> columns(m);
-    for (std::uint32_t p = 0; p < m; ++p) {
-        const std::uint32_t v = basisAt[p];
-        if (constraintOf[v] != none)
-            columns[p].emplace_back(constraintOf[v], -1.0);
-        else
-            columns[p] = columnTerms[v];
-    }
+    for (std::uint32_t p = 0; p < m; ++p)
+        forEachColumnEntry(basisAt[p],
+                           [&](std::uint32_t k, double a) { columns[p].emplace_back(k, a); });
     ++factorizations;
     factorCurrent = factor.factor(m, std::move(columns));
     return factorCurrent;
@@ -324,18 +315,13 @@ void FloatFactorizedRowUpdate::enter(Engine& e, std::uint32_t r, std::uint32_t c
     factorCurrent = kept;
 }
 
-// -N z_N, each part: a nonbasic slack s_k puts +z at row k, a nonbasic x_j -a_kj z_j.
+// -M_j z, each part: a nonbasic slack s_k puts +z at row k, a nonbasic x_j -a_kj z.
 void FloatFactorizedRowUpdate::addMoved(std::uint32_t j, const EpsValue<double>& z,
                                         std::vector<double>& real, std::vector<double>& eps) const {
-    if (constraintOf[j] != none) {
-        real[constraintOf[j]] = real[constraintOf[j]] + z.real;
-        eps[constraintOf[j]] = eps[constraintOf[j]] + z.eps;
-        return;
-    }
-    for (const auto& [k, a] : columnTerms[j]) {
+    forEachColumnEntry(j, [&](std::uint32_t k, double a) {
         real[k] = real[k] - a * z.real;
         eps[k] = eps[k] - a * z.eps;
-    }
+    });
 }
 
 // The basic values move by B^-1 of the moved columns' change (B z_B = -N z_N, as

@@ -129,6 +129,16 @@ struct FloatFactorizedRowUpdate {
     void forget(const Engine& e) const;
     void ensureFactor(const Engine& e) const;
     bool refactor(const Engine& e) const;
+    // f(k, a) for the entries of variable v's column in M = [A | -I]: (its constraint, -1) for
+    // a slack, (k, a_kv) for a problem variable.
+    template <class F> void forEachColumnEntry(std::uint32_t v, F f) const {
+        if (constraintOf[v] != none) {
+            f(constraintOf[v], -1.0);
+            return;
+        }
+        for (const auto& [k, a] : columnTerms[v])
+            f(k, a);
+    }
     // The column of variable v in M, by constraint, into a vector of m zeros.
     void scatterColumn(std::uint32_t v, std::vector<double>& out) const;
     // The right-hand side of B z_B = -N z_N gains nonbasic j's part for the value z.

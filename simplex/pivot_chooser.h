@@ -87,10 +87,15 @@ template <class Kind> class PivotChooser {
     std::uint32_t smallestViolated();
     std::uint32_t largestViolation();
     std::uint32_t largestWeighedViolation();
+    // f(j, coefficient) for the non-zero entries of basic i's row at nonbasic variables.
+    template <class F> void forEachRowEntry(std::uint32_t i, F f) const;
     std::uint32_t largestPartner(std::uint32_t i, bool increase) const;
     std::uint32_t cheapestPartner(std::uint32_t i, bool increase);
+    // Which way nonbasic j may move from where it stands: +1 up only, -1 down only, 0 both
+    // ways or neither.
+    int room(std::uint32_t j) const;
     // The reduced cost of nonbasic j with the sign its room allows: none of the wrong sign,
-    // and none when j may move both ways or neither.
+    // and none when its room is 0.
     double withRoom(std::uint32_t j, double cost) const;
     template <class F> void forEachViolation(F f);
 };
@@ -254,12 +259,24 @@ template <class Kind> std::uint32_t PivotChooser<Kind>::largestWeighedViolation(
     return best;
 }
 
+// A row update that walks a basic row's non-zero entries at nonbasic variables itself (in an
+// order of its own) spares the walk over every nonbasic variable.
+template <class Kind>
+template <class F>
+void PivotChooser<Kind>::forEachRowEntry(std::uint32_t i, F f) const {
+    if constexpr (requires { e.rowUpdate.forEachNonbasicEntry(e, i, f); }) {
+        e.rowUpdate.forEachNonbasicEntry(e, i, f);
+    } else {
+        for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j))
+            if (e.mentions(i, j))
+                f(j, e.coefficient(i, j));
+    }
+}
+
 // The suitable partner of basic i with the largest |coefficient|, the smaller index on a
 // tie; numVars when there is none, and in the float engine when that coefficient is below
 // floatPivotTolerance of the largest |coefficient| of the row at any nonbasic variable.
-// A row update that walks a basic row's non-zero entries at nonbasic variables itself (in an
-// order of its own) spares the walk over every nonbasic variable; the order of the walk
-// changes nothing, as a tie goes to the smaller index either way.
+// The order of the row's walk changes nothing, as a tie goes to the smaller index either way.
 template <class Kind>
 std::uint32_t PivotChooser<Kind>::largestPartner(std::uint32_t i, bool increase) const {
     const std::uint32_t n = e.numVars;
@@ -277,13 +294,7 @@ std::uint32_t PivotChooser<Kind>::largestPartner(std::uint32_t i, bool increase)
             bestCoefficient = &c;
         }
     };
-    if constexpr (requires { e.rowUpdate.forEachNonbasicEntry(e, i, consider); }) {
-        e.rowUpdate.forEachNonbasicEntry(e, i, consider);
-    } else {
-        for (std::uint32_t j = e.nonbasic.first(); j != n; j = e.nonbasic.next(j))
-            if (e.mentions(i, j))
-                consider(j, e.coefficient(i, j));
-    }
+    forEachRowEntry(i, consider);
     if constexpr (tolerant) {
         if (best != n && std::fabs(*bestCoefficient) < floatPivotTolerance * rowLargest)
             return n;
@@ -306,12 +317,15 @@ constexpr double dualRatioTolerance = 1e-7;
 
 } // namespace pivot_chooser_detail
 
-template <class Kind> double PivotChooser<Kind>::withRoom(std::uint32_t j, double cost) const {
+template <class Kind> int PivotChooser<Kind>::room(std::uint32_t j) const {
     const bool up = Kind::canIncrease(e.values[j], e.upper[j]);
     const bool down = Kind::canDecrease(e.values[j], e.lower[j]);
-    if (up == down)
-        return 0.0;
-    return up ? std::fmax(cost, 0.0) : std::fmin(cost, 0.0);
+    return up == down ? 0 : up ? 1 : -1;
+}
+
+template <class Kind> double PivotChooser<Kind>::withRoom(std::uint32_t j, double cost) const {
+    const int r = room(j);
+    return r > 0 ? std::fmax(cost, 0.0) : r < 0 ? std::fmin(cost, 0.0) : 0.0;
 }
 
 template <class Kind> void PivotChooser<Kind>::watchProgress() {
@@ -326,10 +340,8 @@ template <class Kind> void PivotChooser<Kind>::watchProgress() {
 template <class Kind> void PivotChooser<Kind>::startPrices() {
     prices = true;
     reducedCost.assign(e.numVars, 0.0);
-    for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j)) {
-        const double c = pivot_chooser_detail::perturbedCost(j);
-        reducedCost[j] = withRoom(j, Kind::canIncrease(e.values[j], e.upper[j]) ? c : -c);
-    }
+    for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j))
+        reducedCost[j] = room(j) * pivot_chooser_detail::perturbedCost(j);
 }
 
 // The dual ratio test on basic i's row, passing the breakpoints it can (Fourer's bound-flipping
@@ -346,17 +358,10 @@ std::uint32_t PivotChooser<Kind>::cheapestPartner(std::uint32_t i, bool increase
     const std::uint32_t n = e.numVars;
     leavingRow.clear();
     double rowLargest = 0;
-    const auto gather = [&](std::uint32_t j, double c) {
+    forEachRowEntry(i, [&](std::uint32_t j, double c) {
         rowLargest = std::fmax(rowLargest, std::fabs(c));
         leavingRow.emplace_back(j, c);
-    };
-    if constexpr (requires { e.rowUpdate.forEachNonbasicEntry(e, i, gather); }) {
-        e.rowUpdate.forEachNonbasicEntry(e, i, gather);
-    } else {
-        for (std::uint32_t j = e.nonbasic.first(); j != n; j = e.nonbasic.next(j))
-            if (e.mentions(i, j))
-                gather(j, e.coefficient(i, j));
-    }
+    });
     const double least = floatPivotTolerance * rowLargest;
     candidates.clear();
     for (std::uint32_t k = 0; k < leavingRow.size(); ++k) {

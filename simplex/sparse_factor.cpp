@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "numbers/rational.h"
+#include "simplex/singleton_peel.h"
 
 namespace {
 
@@ -48,53 +49,15 @@ std::uint32_t SparseFactor::factor(SparseIntegerRows rows, std::uint32_t attempt
     for (std::uint32_t i = 0; i < k; ++i)
         for (const auto& [j, v] : byRow_[i])
             byColumn_[j].emplace_back(i, v);
+    const SingletonPeel peel = peelSingletons(byRow_, byColumn_);
     forward_.clear();
     backward_.clear();
-    std::vector<std::uint32_t> rowCount(k), columnCount(k);
-    std::vector<unsigned char> rowGone(k, 0), columnGone(k, 0);
-    std::vector<std::uint32_t> rowQueue, columnQueue;
-    for (std::uint32_t i = 0; i < k; ++i) {
-        rowCount[i] = static_cast<std::uint32_t>(byRow_[i].size());
-        columnCount[i] = static_cast<std::uint32_t>(byColumn_[i].size());
-        if (rowCount[i] == 1)
-            rowQueue.push_back(i);
-        if (columnCount[i] == 1)
-            columnQueue.push_back(i);
-    }
-    auto remove = [&](std::uint32_t r, std::uint32_t c) {
-        rowGone[r] = columnGone[c] = 1;
-        for (const auto& [j, v] : byRow_[r])
-            if (!columnGone[j] && --columnCount[j] == 1)
-                columnQueue.push_back(j);
-        for (const auto& [i, v] : byColumn_[c])
-            if (!rowGone[i] && --rowCount[i] == 1)
-                rowQueue.push_back(i);
-    };
-    std::size_t nextRow = 0, nextColumn = 0;
-    while (nextRow < rowQueue.size() || nextColumn < columnQueue.size()) {
-        while (nextRow < rowQueue.size()) {
-            const std::uint32_t r = rowQueue[nextRow++];
-            if (rowGone[r] || rowCount[r] != 1)
-                continue;
-            std::uint32_t c = none;
-            for (const auto& [j, v] : byRow_[r])
-                if (!columnGone[j])
-                    c = j;
-            forward_.push_back({r, c});
-            remove(r, c);
-        }
-        if (nextColumn < columnQueue.size()) {
-            const std::uint32_t c = columnQueue[nextColumn++];
-            if (columnGone[c] || columnCount[c] != 1)
-                continue;
-            std::uint32_t r = none;
-            for (const auto& [i, v] : byColumn_[c])
-                if (!rowGone[i])
-                    r = i;
-            backward_.push_back({r, c});
-            remove(r, c);
-        }
-    }
+    for (const auto& [r, c] : peel.forward)
+        forward_.push_back({r, c});
+    for (const auto& [r, c] : peel.backward)
+        backward_.push_back({r, c});
+    const std::vector<unsigned char>& rowGone = peel.rowGone;
+    const std::vector<unsigned char>& columnGone = peel.columnGone;
     nucleusRows_.clear();
     nucleusColumns_.clear();
     nucleusRowOf_.assign(k, none);

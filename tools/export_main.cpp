@@ -92,13 +92,8 @@ std::vector<Option> optionsOf(Choice& c) {
                  c.toDir = value != "-";
                  return std::string();
              }},
-            {"--format", "smt2|mps", "the kind of file (default smt2).",
-             [&c](const std::string& value) {
-                 c.format = value;
-                 return value == "smt2" || value == "mps"
-                            ? std::string()
-                            : "--format must be smt2 or mps, not '" + value + "'";
-             }},
+            choiceOption<std::string>("--format", "the kind of file (default smt2).",
+                                      {{"smt2", "smt2"}, {"mps", "mps"}}, c.format),
             {"--block", "K",
              "only blocks 1 to K, 1 <= K <= numBlocks (default: all); an SMT-LIB 2 "
              "script then holds K (check-sat).",

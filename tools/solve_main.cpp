@@ -50,30 +50,17 @@ struct Options : SolveOptions {
 
 // The option table of lrabench-solve, filling o.
 std::vector<Option> optionsOf(Options& o) {
-    return {{"--format", "smt2|mps|fixed-mps",
-             "smt2, mps (free MPS) or fixed-mps, for every FILE whatever its name; without "
-             "it, a .mps file is read in the form it is written in.",
-             [&o](const std::string& v) {
-                 if (v == "smt2")
-                     o.format = InputFormat::SmtLib;
-                 else if (v == "mps")
-                     o.format = InputFormat::FreeMps;
-                 else if (v == "fixed-mps")
-                     o.format = InputFormat::FixedMps;
-                 else
-                     return "--format must be smt2, mps or fixed-mps, not '" + v + "'";
-                 return std::string();
-             }},
-            {"--engine", "hybrid|exact", "hybrid (the default), or exact: the exact engine alone.",
-             [&o](const std::string& v) {
-                 if (v == "hybrid")
-                     o.script.mode = CheckMode::Hybrid;
-                 else if (v == "exact")
-                     o.script.mode = CheckMode::ExactOnly;
-                 else
-                     return "--engine must be hybrid or exact, not '" + v + "'";
-                 return std::string();
-             }},
+    return {choiceOption<InputFormat>(
+                "--format",
+                "smt2, mps (free MPS) or fixed-mps, for every FILE whatever its name; without "
+                "it, a .mps file is read in the form it is written in.",
+                {{"smt2", InputFormat::SmtLib},
+                 {"mps", InputFormat::FreeMps},
+                 {"fixed-mps", InputFormat::FixedMps}},
+                o.format),
+            choiceOption<CheckMode>(
+                "--engine", "hybrid (the default), or exact: the exact engine alone.",
+                {{"hybrid", CheckMode::Hybrid}, {"exact", CheckMode::ExactOnly}}, o.script.mode),
             {"--stats", "",
              "after each file, lrabench's three statistics lines on standard error (FLOAT "
              "SIMPLEX, EXACT SIMPLEX, Times).",
@@ -98,20 +85,14 @@ std::vector<Option> optionsOf(Options& o) {
                  o.script.model = true;
                  return std::string();
              }},
-            {"--float", "tableau|factorized",
-             "the float engine under every rule but bland: its tableau, or a factorization of its "
-             "basis with each row computed where it is read; without it, the factorization when "
-             "the tableau would be large and sparse (a problem of 65 536 cells or more, at most "
-             "one in 20 of them an entry of a row).",
-             [&o](const std::string& v) {
-                 if (v == "tableau")
-                     o.script.floatSide = FloatSide::Tableau;
-                 else if (v == "factorized")
-                     o.script.floatSide = FloatSide::Factorized;
-                 else
-                     return "--float must be tableau or factorized, not '" + v + "'";
-                 return std::string();
-             }},
+            choiceOption<std::optional<FloatSide>>(
+                "--float",
+                "the float engine under every rule but bland: its tableau, or a factorization of "
+                "its basis with each row computed where it is read; without it, the "
+                "factorization when the tableau would be large and sparse (a problem of 65 536 "
+                "cells or more, at most one in 20 of them an entry of a row).",
+                {{"tableau", FloatSide::Tableau}, {"factorized", FloatSide::Factorized}},
+                o.script.floatSide),
             ruleOption(o.script.rule, "both engines", nullptr, PivotRule::Dual),
             threadsOption()};
 }
