@@ -23,6 +23,7 @@ void setUserTeam(unsigned threads);
 // Sets the team for pivots on a float tableau of rows x columns, unless --threads was read or
 // OMP_NUM_THREADS is set (then theirs stays), and the least sweep that opens a region with
 // it (simplex/region_work.h): a pivot that sweeps less runs on the calling thread. The idle cores
-// are read once, at the first call that could use more than one thread, before any team of this
-// process has run.
+// are read once, when the first region that could use more than one thread is about to open
+// (simplex/region_work.h, deferTeamSettling), before any team of this process has run; a run
+// whose work never reaches one does not read them.
 void settleDefaultTeam(std::uint64_t rows, std::uint64_t columns);

@@ -342,10 +342,15 @@ std::uint32_t ExactFactor::factorModulo(mp_limb_t p) {
             nmod_mat_entry(lu_, i, byRow_.column[at]) = fmpz_fdiv_ui(byRow_.value[at].get(), p);
     permutation_.assign(k, 0);
     // FLINT's blocked LU multiplies its blocks on the team's threads; the result modulo p is
-    // the same on any number of them. A nucleus whose LU (k^3 / 3 products) is below the
-    // least work worth a region of the team stays on this thread.
+    // the same on any number of them. Its team is a pool of its own, made at the first LU that
+    // uses it and woken for each block product: with 7 threads an LU of k = 131 took 2.7 ms
+    // against 1.1 ms alone, k = 220 4.4 ms against 6.0 ms, k = 450 20 ms against 34 ms. A
+    // nucleus whose LU (k^3 / 3 products) is below flintTeamProducts, or below the least work
+    // worth a region of the team, stays on this thread.
+    constexpr std::uint64_t flintTeamProducts = std::uint64_t(1) << 22; // k of about 233
     const std::uint64_t products = std::uint64_t(k) * k * k / 3;
-    flint_set_num_threads(products >= leastRegionWork() ? omp_get_max_threads() : 1);
+    const bool team = products >= flintTeamProducts && worthRegion(products);
+    flint_set_num_threads(team ? omp_get_max_threads() : 1);
     const std::uint32_t r =
         k == 0 ? 0 : static_cast<std::uint32_t>(nmod_mat_lu(permutation_.data(), lu_, 0));
     if (r == k) {
@@ -527,8 +532,8 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
     const mp_limb_t p = prime;
     // A product with a residue costs a few float entries' worth of a sweep (the unit of the
     // least work worth a region, simplex/region_work.h).
-    const bool team = m.value.size() * cols >= teamProducts / 2 && omp_get_max_threads() > 1 &&
-                      m.value.size() * cols * 4 >= leastRegionWork();
+    const bool team = m.value.size() * cols >= teamProducts / 2 &&
+                      worthRegion(m.value.size() * cols * 4) && omp_get_max_threads() > 1;
     mpz_class power = 1; // p^(s+1) after step s
     std::uint32_t nextTry = 1, made = 0;
     for (std::uint32_t s = 0; s < steps; ++s) {
@@ -611,8 +616,8 @@ ExactSolution liftedSolve(const IntegerCsr& byRow, const IntegerCsr& byColumn, m
     const mpz_class& modulus = power;
     mpz_class nBound = mpz_class(1) << nBits, dBound = mpz_class(1) << dBits;
     std::vector<mpz_class> lifted(entries);
-#pragma omp parallel for schedule(static) if (entries * steps > 100000 &&                          \
-                                              entries * steps * 4 >= leastRegionWork())
+    const bool shared = entries * steps > 100000 && worthRegion(entries * steps * 4);
+#pragma omp parallel for schedule(static) if (shared)
     for (std::size_t e = 0; e < entries; ++e)
         fromDigits(lifted[e], digits.data(), steps, entries, e, p);
     ColumnReconstruction reconstruct(modulus, nBound, dBound);

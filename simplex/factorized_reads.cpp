@@ -32,7 +32,8 @@ void quotient(Rational& out, const mpz_class& n, const mpz_class& d) {
 // work worth a region (simplex/region_work.h).
 constexpr std::uint64_t itemWork = 16;
 template <class F> void inBlocks(std::size_t count, F f) {
-#pragma omp parallel if (count > 64 && count * itemWork >= leastRegionWork())
+    const bool region = count > 64 && worthRegion(count * itemWork);
+#pragma omp parallel if (region)
     {
         std::size_t begin, end;
         threadBlock(count, begin, end);

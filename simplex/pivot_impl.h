@@ -108,7 +108,7 @@ void Simplex<Kind>::exchange(std::uint32_t r, std::uint32_t c, const Value* thet
         simplex_detail::RowUpdateTask<Kind> task{this, r, c, swept, &nonbasicList, theta};
         bool region = true;
         if constexpr (requires(RowUpdate & u) { u.sweepWork(std::size_t()); })
-            region = rowUpdate.sweepWork(swept->size()) >= leastRegionWork();
+            region = worthRegion(rowUpdate.sweepWork(swept->size()));
 #pragma omp parallel if (region)
         simplex_detail::updateBasicRows(&task);
     }

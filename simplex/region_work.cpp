@@ -1,13 +1,37 @@
 #include "simplex/region_work.h"
 
+#include <omp.h>
+
 #include <atomic>
 
 namespace {
 
 std::atomic<std::uint64_t> least{0};
 
+// Read and written only outside regions, by the thread that opens them.
+void (*pendingSettle)() = nullptr;
+
 } // namespace
 
 void setLeastRegionWork(std::uint64_t entries) { least.store(entries, std::memory_order_relaxed); }
 
 std::uint64_t leastRegionWork() { return least.load(std::memory_order_relaxed); }
+
+void deferTeamSettling(void (*settle)()) { pendingSettle = settle; }
+
+void settleTeamBeforeRegion() {
+    if (pendingSettle == nullptr || omp_in_parallel())
+        return;
+    void (*settle)() = pendingSettle;
+    pendingSettle = nullptr;
+    settle();
+}
+
+bool worthRegion(std::uint64_t work) {
+    if (work < leastRegionWork())
+        return false;
+    if (pendingSettle == nullptr || omp_in_parallel())
+        return true;
+    settleTeamBeforeRegion();
+    return work >= leastRegionWork();
+}

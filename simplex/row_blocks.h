@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "simplex/region_work.h"
+
 // Positions [begin, end) of a list of n entries for thread t of T: q = ceil(n / T), thread t
 // takes t*q up to min(t*q + q, n), and none when t*q >= n.
 inline void blockOf(std::size_t n, std::size_t t, std::size_t threads, std::size_t& begin,
@@ -32,6 +34,7 @@ inline void threadBlock(std::size_t n, std::size_t& begin, std::size_t& end) {
 // f(list[p]) for every position p, in one parallel region of the default team, each thread
 // over its block in ascending order.
 template <class F> void forEachRowInBlocks(const std::vector<std::uint32_t>& list, F f) {
+    settleTeamBeforeRegion();
 #pragma omp parallel
     {
         std::size_t begin, end;

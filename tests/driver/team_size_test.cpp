@@ -7,8 +7,11 @@
 #include <string>
 #include <thread>
 
+#include <omp.h>
+
 #include "driver/idle_cores.h"
 #include "driver/team_size.h"
+#include "simplex/region_work.h"
 
 namespace {
 
@@ -39,6 +42,39 @@ TEST(TeamSize, CoresIdleAndWork) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(teamSize(c.cores, c.idle, c.work), c.expected);
     }
+}
+
+int settlings = 0;
+void countedSettle() {
+    ++settlings;
+    setLeastRegionWork(1000);
+}
+
+// The deferred settling runs once, before the first region whose work reaches the least work
+// set meanwhile, and never from inside a region; its own least work then decides.
+TEST(RegionWork, DeferredSettling) {
+    settlings = 0;
+    setLeastRegionWork(100);
+    deferTeamSettling(countedSettle);
+    EXPECT_FALSE(worthRegion(99));
+    EXPECT_EQ(settlings, 0);
+#pragma omp parallel num_threads(2)
+    {
+        if (omp_in_parallel()) {
+            EXPECT_TRUE(worthRegion(500)); // inside a region: as the least work stands
+        }
+    }
+    EXPECT_EQ(settlings, 0);
+    EXPECT_FALSE(worthRegion(500)); // settles first: 500 < 1000
+    EXPECT_EQ(settlings, 1);
+    EXPECT_TRUE(worthRegion(1000));
+    settleTeamBeforeRegion();
+    EXPECT_EQ(settlings, 1);
+
+    deferTeamSettling(countedSettle);
+    settleTeamBeforeRegion(); // a region opened whatever its work
+    EXPECT_EQ(settlings, 2);
+    setLeastRegionWork(0);
 }
 
 // The aggregate line's columns: user nice system idle iowait irq softirq steal guest guest_nice.
