@@ -302,20 +302,28 @@ void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
         epsFree = sgn(e.values[j].eps) == 0;
     const std::size_t partCount = epsFree ? 1 : 2;
     std::array<mpz_class, 2> common = {1, 1};
-    for (std::uint32_t j = 0; j < e.numVars; ++j)
-        if (e.nonbasic.contains(j))
-            for (std::size_t i = 0; i < partCount; ++i)
-                mpz_lcm(common[i].get_mpz_t(), common[i].get_mpz_t(),
-                        mpq_denref((e.values[j].*parts[i]).get_mpq_t()));
+    for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j))
+        for (std::size_t i = 0; i < partCount; ++i) {
+            mpz_srcptr d = mpq_denref((e.values[j].*parts[i]).get_mpq_t());
+            if (mpz_cmp_ui(d, 1) != 0 && mpz_cmp(d, common[i].get_mpz_t()) != 0)
+                mpz_lcm(common[i].get_mpz_t(), common[i].get_mpz_t(), d);
+        }
     // The nonbasic values scaled, by variable, for each part.
     std::array<std::vector<mpz_class>, 2> scaled;
     for (std::size_t i = 0; i < partCount; ++i) {
         scaled[i].assign(e.numVars, 0);
-        for (std::uint32_t j = 0; j < e.numVars; ++j)
-            if (e.nonbasic.contains(j)) {
-                const Rational& v = e.values[j].*parts[i];
-                scaled[i][j] = common[i] / v.get_den() * v.get_num();
+        for (std::uint32_t j = e.nonbasic.first(); j != e.numVars; j = e.nonbasic.next(j)) {
+            const mpq_srcptr v = (e.values[j].*parts[i]).get_mpq_t();
+            if (mpz_sgn(mpq_numref(v)) == 0)
+                continue;
+            mpz_ptr out = scaled[i][j].get_mpz_t();
+            if (mpz_cmp(mpq_denref(v), common[i].get_mpz_t()) == 0) {
+                mpz_set(out, mpq_numref(v));
+            } else {
+                mpz_divexact(out, common[i].get_mpz_t(), mpq_denref(v));
+                mpz_mul(out, out, mpq_numref(v));
             }
+        }
     }
     // Row r's right-hand side: L_r s_r when s_r is nonbasic, less a[r, N] x_N.
     auto rowRhs = [&](std::uint32_t row, std::size_t i, mpz_class& r) {
@@ -351,27 +359,28 @@ void FactorizedRowUpdate::recomputeBasicValues(Engine& e) {
     for (std::size_t q = 0; q < k; ++q)
         for (std::size_t i = 0; i < partCount; ++i)
             rowRhs(pivotRows[q], i, rhs[i][q]);
-    const ExactSolution x = factor.solve(rhs, false);
+    ExactSolution x = factor.solve(rhs, false);
+    // Every problem variable over den = x's denominator times L: the basic ones as solved, and
+    // the nonbasic ones, which are scaled over L, times x's denominator where a row sums them.
     std::array<mpz_class, 2> den;
     for (std::size_t i = 0; i < partCount; ++i) {
         den[i] = x.denominators[i] * common[i];
-        // Every problem variable over den: the basic ones as solved, the others scaled.
-        for (std::uint32_t j = 0; j < n; ++j)
-            if (e.nonbasic.contains(j))
-                scaled[i][j] *= x.denominators[i];
         for (std::size_t p = 0; p < k; ++p) {
-            scaled[i][basicColumns[p]] = x.numerators[i][p];
             quotient(e.values[basicColumns[p]].*parts[i], x.numerators[i][p], den[i]);
+            scaled[i][basicColumns[p]].swap(x.numerators[i][p]);
         }
     }
     const std::vector<std::uint32_t> basicSlacks = basicSlackRows(e, n);
     inBlocks(basicSlacks.size(), [&](std::size_t at) {
         const Equation& eq = equations[basicSlacks[at]];
         for (std::size_t i = 0; i < partCount; ++i) {
-            mpz_class sum = 0;
+            mpz_class basicSum = 0, nonbasicSum = 0;
             for (const auto& [j, a] : eq.terms)
-                a.addProductTo(sum.get_mpz_t(), scaled[i][j].get_mpz_t());
-            quotient(e.values[n + basicSlacks[at]].*parts[i], sum, den[i] * eq.scale);
+                a.addProductTo(e.basic.contains(j) ? basicSum.get_mpz_t() : nonbasicSum.get_mpz_t(),
+                               scaled[i][j].get_mpz_t());
+            mpz_addmul(basicSum.get_mpz_t(), nonbasicSum.get_mpz_t(),
+                       x.denominators[i].get_mpz_t());
+            quotient(e.values[n + basicSlacks[at]].*parts[i], basicSum, den[i] * eq.scale);
         }
     });
     if (epsFree) {

@@ -14,17 +14,36 @@ namespace {
 
 constexpr std::uint32_t none = ~0u;
 
-// v * x as a rational.
-Rational times(const Integer& v, const Rational& x) {
-    mpz_class a;
-    v.toMpz(a.get_mpz_t());
-    return Rational(a) * x;
-}
+// Scratch of one line's remainder, kept across the lines of a solve.
+struct LineScratch {
+    mpz_class den, num, scale;
+};
 
-Rational toRational(const Integer& v) {
-    mpz_class a;
-    v.toMpz(a.get_mpz_t());
-    return Rational(a);
+// b - sum of a_j x_j over the entries (j, a_j) that take part (and a nonzero x_j), as
+// num / den with den the least common denominator of those x_j (not reduced): one division
+// per term and no greatest common divisor, where a sum of rationals would take two of each.
+template <class Entries, class TakesPart>
+void lineRemainder(const mpz_class& b, const Entries& entries, const std::vector<Rational>& x,
+                   TakesPart takesPart, LineScratch& t) {
+    t.den = 1;
+    for (const auto& [j, v] : entries)
+        if (takesPart(j) && sgn(x[j]) != 0) {
+            mpz_srcptr d = mpq_denref(x[j].get_mpq_t());
+            if (mpz_cmp(t.den.get_mpz_t(), d) != 0 && mpz_cmp_ui(d, 1) != 0)
+                mpz_lcm(t.den.get_mpz_t(), t.den.get_mpz_t(), d);
+        }
+    mpz_mul(t.num.get_mpz_t(), b.get_mpz_t(), t.den.get_mpz_t());
+    for (const auto& [j, v] : entries)
+        if (takesPart(j) && sgn(x[j]) != 0) {
+            mpz_srcptr d = mpq_denref(x[j].get_mpq_t());
+            if (mpz_cmp(t.den.get_mpz_t(), d) == 0) {
+                v.subProductFrom(t.num.get_mpz_t(), mpq_numref(x[j].get_mpq_t()));
+            } else {
+                mpz_divexact(t.scale.get_mpz_t(), t.den.get_mpz_t(), d);
+                t.scale *= mpz_class(mpq_numref(x[j].get_mpq_t()));
+                v.subProductFrom(t.num.get_mpz_t(), t.scale.get_mpz_t());
+            }
+        }
 }
 
 // The rationals of one column as integers over their least common denominator.
@@ -198,37 +217,42 @@ ExactSolution SparseFactor::solve(const std::vector<std::vector<mpz_class>>& rhs
     const std::size_t cols = rhs.size();
     const std::size_t n = nucleusRows_.size();
     std::vector<std::vector<Rational>> x(cols, std::vector<Rational>(k));
+    LineScratch scratch;
     // x_c = (b_r - sum of the row's other terms) / F_rc, along rows (F) or columns (F^T).
     auto pivotStep = [&](const Pivot& p, std::vector<Rational>& xc,
                          const std::vector<mpz_class>& b) {
         const std::uint32_t line = transpose ? p.column : p.row;
         const std::uint32_t target = transpose ? p.row : p.column;
         const auto& entries = transpose ? byColumn_[line] : byRow_[line];
-        Rational s(b[line]);
-        Rational pivot;
-        for (const auto& [j, v] : entries) {
-            if (j == target)
-                pivot = toRational(v);
-            else if (sgn(xc[j]) != 0)
-                s -= times(v, xc[j]);
-        }
-        xc[target] = s / pivot;
+        lineRemainder(
+            b[line], entries, xc, [&](std::uint32_t j) { return j != target; }, scratch);
+        for (const auto& [j, v] : entries)
+            if (j == target) {
+                v.toMpz(scratch.scale.get_mpz_t());
+                break;
+            }
+        mpq_ptr out = xc[target].get_mpq_t();
+        mpz_swap(mpq_numref(out), scratch.num.get_mpz_t());
+        mpz_mul(mpq_denref(out), scratch.den.get_mpz_t(), scratch.scale.get_mpz_t());
+        mpq_canonicalize(out); // the sign to the numerator too
     };
     // The nucleus' right-hand sides: b over its rows (columns of F^T) less what is known.
     auto nucleusStep = [&]() {
         std::vector<std::vector<mpz_class>> nb(cols, std::vector<mpz_class>(n));
         std::vector<mpz_class> scale(cols);
+        const std::vector<std::uint32_t>& inside = transpose ? nucleusRowOf_ : nucleusColumnOf_;
         for (std::size_t c = 0; c < cols; ++c) {
             std::vector<Rational> r(n);
             for (std::size_t q = 0; q < n; ++q) {
                 const std::uint32_t line = transpose ? nucleusColumns_[q] : nucleusRows_[q];
                 const auto& entries = transpose ? byColumn_[line] : byRow_[line];
-                const std::vector<std::uint32_t>& inside =
-                    transpose ? nucleusRowOf_ : nucleusColumnOf_;
-                r[q] = Rational(rhs[c][line]);
-                for (const auto& [j, v] : entries)
-                    if (inside[j] == none && sgn(x[c][j]) != 0)
-                        r[q] -= times(v, x[c][j]);
+                lineRemainder(
+                    rhs[c][line], entries, x[c], [&](std::uint32_t j) { return inside[j] == none; },
+                    scratch);
+                mpq_ptr out = r[q].get_mpq_t();
+                mpz_swap(mpq_numref(out), scratch.num.get_mpz_t());
+                mpz_swap(mpq_denref(out), scratch.den.get_mpz_t());
+                mpq_canonicalize(out);
             }
             overCommonDenominator(r, nb[c], scale[c]);
         }
