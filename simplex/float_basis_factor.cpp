@@ -11,7 +11,7 @@ constexpr std::uint32_t none = ~0u;
 } // namespace
 
 bool FloatBasisFactor::factor(std::uint32_t m, std::vector<Column> columns) {
-    m_ = m;
+    m_ = factored_ = m;
     columns_ = std::move(columns);
     forward_.clear();
     backward_.clear();
@@ -208,11 +208,20 @@ void FloatBasisFactor::solveStart(std::vector<double>& x) const {
     }
     for (std::size_t k = backward_.size(); k-- > 0;)
         take(backward_[k]);
+    for (std::uint32_t i = factored_; i < m_; ++i)
+        x[i] = b[i];
 }
 
 void FloatBasisFactor::solve(std::vector<double>& x) const {
     solveStart(x);
     for (const Eta& eta : etas_) {
+        if (eta.border) {
+            double v = x[eta.position];
+            for (const auto& [p, r] : eta.off)
+                v = v - r * x[p];
+            x[eta.position] = v / eta.pivot;
+            continue;
+        }
         const double xs = x[eta.position] / eta.pivot;
         x[eta.position] = xs;
         if (xs != 0.0)
@@ -258,12 +267,22 @@ void FloatBasisFactor::solveStartTranspose(std::vector<double>& y) const {
     }
     for (std::size_t k = forward_.size(); k-- > 0;)
         take(forward_[k]);
+    for (std::uint32_t i = factored_; i < m_; ++i)
+        out[i] = c[i];
     y.swap(out);
 }
 
 void FloatBasisFactor::solveTranspose(std::vector<double>& y) const {
     for (std::size_t k = etas_.size(); k-- > 0;) {
         const Eta& eta = etas_[k];
+        if (eta.border) {
+            const double ym = y[eta.position] / eta.pivot;
+            y[eta.position] = ym;
+            if (ym != 0.0)
+                for (const auto& [p, r] : eta.off)
+                    y[p] = y[p] - r * ym;
+            continue;
+        }
         double ys = y[eta.position];
         for (const auto& [i, d] : eta.off)
             ys = ys - d * y[i];
@@ -278,11 +297,19 @@ bool FloatBasisFactor::replace(std::uint32_t s, const std::vector<double>& d) {
         largest = std::max(largest, std::fabs(v));
     if (!std::isfinite(largest) || !(std::fabs(d[s]) > pivotTolerance * largest))
         return false;
-    Eta eta{s, d[s], {}};
+    Eta eta{s, d[s], {}, false};
     for (std::uint32_t i = 0; i < m_; ++i)
         if (i != s && d[i] != 0.0)
             eta.off.emplace_back(i, d[i]);
     updateEntries_ += eta.off.size() + 1;
     etas_.push_back(std::move(eta));
     return true;
+}
+
+void FloatBasisFactor::border(const std::vector<std::pair<std::uint32_t, double>>& row,
+                              double pivot) {
+    Eta eta{m_, pivot, row, true};
+    updateEntries_ += row.size() + 1;
+    etas_.push_back(std::move(eta));
+    ++m_;
 }

@@ -14,6 +14,8 @@
 // When a pivot puts the column a at position s, with d = B^-1 a,
 //     B' = B E,   E = I + (d - e_s) e_s^T,
 // so B'^-1 = E^-1 B^-1 and B'^-T = B^-T E^-T: each replacement keeps d's non-zero entries.
+// A row added with a basic slack borders B as [B 0; r^T -1]: x_m = (b_m - r^T x) / -1 after
+// the solve with B, y = B^-T (c - r y_m) after y_m = c_m / -1 in the transpose.
 // Every solve walks the same entries in the same order, so it gives the same bits on every
 // machine and at any thread count.
 #pragma once
@@ -46,6 +48,10 @@ class FloatBasisFactor {
     // with nothing changed, when d_s is too small a pivot against d's largest entry.
     bool replace(std::uint32_t s, const std::vector<double>& d);
     std::size_t updates() const { return etas_.size(); }
+    // B becomes [B 0; r^T pivot]: a row and a column at position and row size(), r given by
+    // position (the new row's entries at the basic columns). Kept in the product as the
+    // replacements are: a solve reads it after the updates before it.
+    void border(const std::vector<std::pair<std::uint32_t, double>>& row, double pivot);
     // The entries a solve reads: of B and its nucleus's factors, and of the replacements.
     std::size_t startEntries() const { return startEntries_; }
     std::size_t updateEntries() const { return updateEntries_; }
@@ -59,12 +65,15 @@ class FloatBasisFactor {
         std::uint32_t row, position;
         double value;
     };
+    // A replacement, or a border: position (and row) m of B' = [B 0; r^T pivot], off = r by
+    // position.
     struct Eta {
         std::uint32_t position;
         double pivot;                                      // d_s
         std::vector<std::pair<std::uint32_t, double>> off; // d's other non-zero entries
+        bool border;
     };
-    std::uint32_t m_ = 0;
+    std::uint32_t m_ = 0, factored_ = 0; // B's size now, and when it was factorized
     std::vector<Column> columns_;
     std::vector<Pivot> forward_, backward_; // row singletons in order; column singletons in order
     struct Step {

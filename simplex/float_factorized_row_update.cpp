@@ -59,11 +59,20 @@ void FloatFactorizedRowUpdate::addRow(Engine& e, std::uint32_t i, const Entries&
     constraintOf[i] = k;
     if (weighing)
         weights[i] = 1.0;
-    // B gains a row and the slack's column: the next read factorizes it.
+    // B gains a row and the slack's column, -1 in that row: a factorization of B takes them
+    // as a border (the row's entries at the basic columns), or the next read factorizes.
+    const bool bordered = factorCurrent && factor.size() == basisAt.size();
+    if (bordered) {
+        std::vector<std::pair<std::uint32_t, double>> border;
+        for (const auto& [j, a] : terms.back())
+            if (positionOf[j] != none)
+                border.emplace_back(positionOf[j], a);
+        factor.border(border, -1.0);
+    }
     positionOf[i] = static_cast<std::uint32_t>(basisAt.size());
     basisAt.push_back(i);
     forget(e);
-    factorCurrent = false;
+    factorCurrent = bordered;
 }
 
 void FloatFactorizedRowUpdate::addSlack(Engine& e, std::uint32_t i, const Entries& entries) {

@@ -114,6 +114,46 @@ TEST(FloatBasisFactor, ReplacementsSolveAsTheReplacedMatrix) {
     EXPECT_EQ(f.updates(), static_cast<std::size_t>(made));
 }
 
+// Rows added with their basic slacks border the factorization, between replacements: each
+// state solves as the whole matrix does.
+TEST(FloatBasisFactor, BordersSolveAsTheBorderedMatrix) {
+    std::uint32_t m = 20;
+    std::vector<Column> b = randomBasis(m, 8);
+    FloatBasisFactor f;
+    ASSERT_TRUE(f.factor(m, b));
+    std::srand(17);
+    for (int k = 0; k < 24; ++k) {
+        if (k % 3 == 0) {
+            // Row m: a few entries at the columns there are, and the slack's -1.
+            std::vector<std::pair<std::uint32_t, double>> row;
+            for (std::uint32_t p = 0; p < m; ++p)
+                if (std::rand() % 5 == 0) {
+                    row.emplace_back(p, double(std::rand() % 9 - 4));
+                    b[p].emplace_back(m, row.back().second);
+                }
+            f.border(row, -1.0);
+            b.push_back(Column{{m, -1.0}});
+            ++m;
+        } else {
+            Column a;
+            std::vector<double> d(m, 0.0);
+            for (std::uint32_t i = 0; i < m; ++i)
+                if (std::rand() % 4 == 0) {
+                    a.emplace_back(i, double(std::rand() % 9 - 4));
+                    d[i] = a.back().second;
+                }
+            f.solve(d);
+            const std::uint32_t s = static_cast<std::uint32_t>(std::rand()) % m;
+            if (!f.replace(s, d))
+                continue;
+            b[s] = a;
+        }
+        SCOPED_TRACE(testing::Message() << "step " << k << ", size " << m);
+        ASSERT_EQ(f.size(), m);
+        expectSolves(f, b);
+    }
+}
+
 // A repeated column is dependent: it and the row left without a pivot name the repair, and
 // the unit column of that row in its place makes the basis nonsingular.
 TEST(FloatBasisFactor, ASingularBasisNamesItsRepair) {
