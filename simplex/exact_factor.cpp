@@ -335,6 +335,11 @@ std::uint32_t ExactFactor::factorModulo(mp_limb_t p) {
     const std::uint32_t k = size_;
     ++factorizations_;
     prime_ = p;
+    // A sparse F is eliminated sparsely while its factors stay within a quarter of a dense
+    // LU's entries; a denser one, or one singular modulo p, goes to FLINT's dense LU.
+    sparse_ = k > 0 && sparseLu_.factor(byRow_, p, std::size_t(k) * k / 4 + 4 * std::size_t(k));
+    if (sparse_)
+        return k;
     nmod_mat_clear(lu_);
     nmod_mat_init(lu_, k, k, p);
     for (std::uint32_t i = 0; i < k; ++i)
@@ -448,6 +453,10 @@ void ExactFactor::triangularSolve(const nmod_mat_struct* m, mp_limb_t* x, const 
 // its diagonal (U's diagonal included) and L^T above.
 void ExactFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, mp_limb_t* y, std::size_t cols,
                               bool transpose, bool team) const {
+    if (sparse_) {
+        sparseLu_.solve(x, b, cols, transpose);
+        return;
+    }
     const std::size_t k = size_;
     std::vector<mp_limb_t> t(k * cols);
     if (!transpose) {

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "simplex/sparse_modular_lu.h"
+
 // An integer in one word while it fits in 62 bits (FLINT's fmpz), on the heap beyond: the
 // coefficients of the rows as added, most of them small.
 class Integer {
@@ -189,6 +191,8 @@ class ExactFactor {
     std::vector<mp_limb_t> pivotInverse_; // 1 / U_ii modulo p
     std::vector<slong> permutation_;
     std::vector<std::uint32_t> dependentRows_, dependentColumns_;
+    SparseModularLu sparseLu_; // F modulo prime_ when sparse_, in place of lu_
+    bool sparse_ = false;
     mutable std::uint64_t steps_ = 0;
     std::uint64_t factorizations_ = 0;
 };
