@@ -24,6 +24,8 @@ bool SparseModularLu::factor(const IntegerCsr& byRow, mp_limb_t p, std::size_t e
     lowerMultiple_.clear();
     upperColumn_.clear();
     upperValue_.clear();
+    if (k > 0 && byRow.start[k] > entryBudget)
+        return false;
     // The live rows (column, residue), the live columns' rows (maybe stale: a row listed may
     // have lost the entry since, or be listed twice) and their counts of live entries.
     std::vector<std::vector<std::pair<std::uint32_t, mp_limb_t>>> rows(k);
