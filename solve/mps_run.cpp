@@ -1,5 +1,7 @@
 #include "solve/mps_run.h"
 
+#include <string>
+
 #include "limits/failure.h"
 #include "limits/memory_estimate.h"
 #include "solve/mps_problem.h"
@@ -18,10 +20,12 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
             throw MemoryRefusal(refusal + "; refused at line " + std::to_string(s.line) + " of " +
                                 fileName + ", before the rest is read");
     });
+    // One write: standard error takes each piece of a line as a write of its own.
     if (model.integerColumns > 0)
-        err << options.program << ": " << fileName << ": note: " << model.integerColumns
-            << " integer column" << (model.integerColumns == 1 ? "" : "s") << " read as real"
-            << std::endl;
+        err << (options.program + ": " + fileName + ": note: " +
+                std::to_string(model.integerColumns) + " integer column" +
+                (model.integerColumns == 1 ? "" : "s") + " read as real\n")
+            << std::flush;
     Session session(options.mode, options.program, options.rule);
     session.floatSide = options.floatSide;
     session.settleTeam = options.settleTeam;
