@@ -44,8 +44,8 @@ bool SparseModularLu::factor(const IntegerCsr& byRow, mp_limb_t p, std::size_t e
             ++live;
         }
     std::vector<unsigned char> rowGone(k, 0), columnGone(k, 0);
-    std::vector<mp_limb_t> work(k, 0);        // a row scattered, by column
-    std::vector<unsigned char> held(k, 0);    // whether work holds the column
+    std::vector<mp_limb_t> work(k, 0);          // a row scattered, by column
+    std::vector<unsigned char> held(k, 0);      // whether work holds the column
     std::vector<std::uint32_t> seenAt(k, none); // the step that last took a multiple of a row
     std::vector<std::pair<std::uint32_t, mp_limb_t>> merged;
     for (std::uint32_t step = 0; step < k; ++step) {
@@ -150,17 +150,17 @@ void SparseModularLu::solve(mp_limb_t* x, const mp_limb_t* b, std::size_t cols,
                 const mp_limb_t v = t[s.row];
                 if (v != 0)
                     for (; lower < s.lowerEnd; ++lower)
-                        t[lowerRow_[lower]] = n_submod(
-                            t[lowerRow_[lower]], n_mulmod2_preinv(lowerMultiple_[lower], v, p, pinv),
-                            p);
+                        t[lowerRow_[lower]] =
+                            n_submod(t[lowerRow_[lower]],
+                                     n_mulmod2_preinv(lowerMultiple_[lower], v, p, pinv), p);
                 lower = s.lowerEnd;
             }
             for (std::size_t n = steps_.size(); n-- > 0;) {
                 const Step& s = steps_[n];
                 mp_limb_t v = t[s.row];
                 for (std::uint32_t at = n == 0 ? 0 : steps_[n - 1].upperEnd; at < s.upperEnd; ++at)
-                    v = n_submod(v, n_mulmod2_preinv(upperValue_[at], xc[upperColumn_[at]], p, pinv),
-                                 p);
+                    v = n_submod(
+                        v, n_mulmod2_preinv(upperValue_[at], xc[upperColumn_[at]], p, pinv), p);
                 xc[s.column] = n_mulmod2_preinv(v, s.inverse, p, pinv);
             }
         } else {
@@ -170,17 +170,17 @@ void SparseModularLu::solve(mp_limb_t* x, const mp_limb_t* b, std::size_t cols,
                 xc[s.row] = z;
                 if (z != 0)
                     for (; upper < s.upperEnd; ++upper)
-                        t[upperColumn_[upper]] = n_submod(
-                            t[upperColumn_[upper]], n_mulmod2_preinv(upperValue_[upper], z, p, pinv),
-                            p);
+                        t[upperColumn_[upper]] =
+                            n_submod(t[upperColumn_[upper]],
+                                     n_mulmod2_preinv(upperValue_[upper], z, p, pinv), p);
                 upper = s.upperEnd;
             }
             for (std::size_t n = steps_.size(); n-- > 0;) {
                 const Step& s = steps_[n];
                 mp_limb_t z = xc[s.row];
                 for (std::uint32_t at = n == 0 ? 0 : steps_[n - 1].lowerEnd; at < s.lowerEnd; ++at)
-                    z = n_submod(z, n_mulmod2_preinv(lowerMultiple_[at], xc[lowerRow_[at]], p, pinv),
-                                 p);
+                    z = n_submod(
+                        z, n_mulmod2_preinv(lowerMultiple_[at], xc[lowerRow_[at]], p, pinv), p);
                 xc[s.row] = z;
             }
         }

@@ -33,7 +33,7 @@ class SparseModularLu {
   private:
     struct Step {
         std::uint32_t row, column;
-        mp_limb_t inverse; // 1 / the pivot
+        mp_limb_t inverse;                // 1 / the pivot
         std::uint32_t lowerEnd, upperEnd; // ends of its ranges in the arrays below
     };
     std::uint32_t k_ = 0;

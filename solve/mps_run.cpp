@@ -22,8 +22,8 @@ void runMps(std::istream& in, const std::string& fileName, MpsForm form, const R
     });
     // One write: standard error takes each piece of a line as a write of its own.
     if (model.integerColumns > 0)
-        err << (options.program + ": " + fileName + ": note: " +
-                std::to_string(model.integerColumns) + " integer column" +
+        err << (options.program + ": " + fileName +
+                ": note: " + std::to_string(model.integerColumns) + " integer column" +
                 (model.integerColumns == 1 ? "" : "s") + " read as real\n")
             << std::flush;
     Session session(options.mode, options.program, options.rule);
