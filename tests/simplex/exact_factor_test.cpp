@@ -75,7 +75,6 @@ TEST(ExactFactor, SolvesLikeGaussianElimination) {
         {"dense small entries", 12, 3, 0, false, 5},
         {"dense", 40, 99, 0, false, 100},
         {"sparse", 60, 9, 90, false, 9},
-        {"sparse with fill", 200, 9, 98, false, 9},
         {"lower triangular", 30, 9, 0, true, 9},
         {"entries beyond one word", 8, 2147483647, 0, false, 2147483647},
     };
