@@ -8,7 +8,7 @@ namespace {
 
 std::atomic<std::uint64_t> least{0};
 
-// Read and written only outside regions, by the thread that opens them.
+// Written only outside regions, by the thread that opens them (a region may read it).
 void (*pendingSettle)() = nullptr;
 
 } // namespace
