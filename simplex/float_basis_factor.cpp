@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "simplex/singleton_peel.h"
+#include "simplex/sparse_elimination.h"
 
 namespace {
 constexpr std::uint32_t none = ~0u;
@@ -39,7 +40,7 @@ bool FloatBasisFactor::factor(std::uint32_t m, std::vector<Column> columns) {
     for (const auto& [r, p] : peel.backward)
         backward_.push_back({r, p, valueAt(r, p)});
     std::vector<unsigned char>& rowGone = peel.rowGone;
-    std::vector<unsigned char>& columnGone = peel.columnGone;
+    const std::vector<unsigned char>& columnGone = peel.columnGone;
     // The nucleus: what no singleton took, eliminated sparsely.
     nucleusIndexOfRow_.assign(m, none);
     std::uint32_t nucleusRows = 0;
@@ -50,7 +51,7 @@ bool FloatBasisFactor::factor(std::uint32_t m, std::vector<Column> columns) {
     for (std::uint32_t p = 0; p < m; ++p)
         if (!columnGone[p])
             nucleusColumns_.push_back(p);
-    eliminate(rowGone, columnGone);
+    eliminate(rowGone);
     startEntries_ = m + nucleusEntries();
     for (const Column& column : columns_)
         startEntries_ += column.size();
@@ -58,109 +59,38 @@ bool FloatBasisFactor::factor(std::uint32_t m, std::vector<Column> columns) {
     return dependentPositions_.empty();
 }
 
-// Markowitz's choice, restricted: the column of fewest entries (the smaller position on a
-// tie), then among its entries within thresholdShare of its largest the row of fewest (the
-// smaller row); a column whose largest entry is below pivotTolerance of its largest at the
-// start is dependent. Each other row of the column loses it by a multiple of the pivot row.
-void FloatBasisFactor::eliminate(std::vector<unsigned char>& rowGone,
-                                 std::vector<unsigned char>& columnGone) {
-    constexpr double thresholdShare = 0.1;
-    steps_.clear();
-    lower_.clear();
-    upper_.clear();
-    std::vector<Column> rows(m_);                         // by row: (position, value)
-    std::vector<std::vector<std::uint32_t>> byColumn(m_); // by position: rows, maybe stale
-    std::vector<std::uint32_t> count(m_, 0);              // by position: entries in live rows
-    std::vector<double> largestAtStart(m_, 0.0);
+namespace {
+
+// Doubles for the shared elimination (simplex/sparse_elimination.h): every step as written.
+struct DoubleField {
+    using Value = double;
+    static constexpr double pivotTolerance = FloatBasisFactor::pivotTolerance;
+    bool isZero(double v) const { return v == 0.0; }
+    double magnitude(double v) const { return std::fabs(v); }
+    double multiplier(double a, double pivot) const { return a / pivot; }
+    double subtractProduct(double x, double f, double v) const { return x - f * v; }
+    double negatedProduct(double f, double v) const { return -(f * v); }
+};
+
+} // namespace
+
+// The nucleus's rows (position, value) from the columns in play, then the shared elimination;
+// the rows it leaves without a pivot are uncovered.
+void FloatBasisFactor::eliminate(std::vector<unsigned char>& rowGone) {
+    std::vector<Column> rows(m_);
     for (std::uint32_t p : nucleusColumns_)
         for (const auto& [i, v] : columns_[p])
-            if (v != 0.0 && !rowGone[i]) {
+            if (v != 0.0 && !rowGone[i])
                 rows[i].emplace_back(p, v);
-                byColumn[p].push_back(i);
-                ++count[p];
-                largestAtStart[p] = std::max(largestAtStart[p], std::fabs(v));
-            }
-    std::vector<std::uint32_t> slot(m_, none); // by position: its index in the row at hand
-    const auto valueAt = [&](std::uint32_t i, std::uint32_t p) {
-        for (const auto& [q, v] : rows[i])
-            if (q == p)
-                return v;
-        return 0.0;
-    };
-    std::size_t left = nucleusColumns_.size();
-    while (left > 0) {
-        std::uint32_t c = none;
-        for (std::uint32_t p : nucleusColumns_)
-            if (!columnGone[p] && (c == none || count[p] < count[c]))
-                c = p;
-        --left;
-        columnGone[c] = 1;
-        double largest = 0.0;
-        for (std::uint32_t i : byColumn[c])
-            if (!rowGone[i])
-                largest = std::max(largest, std::fabs(valueAt(i, c)));
-        if (!(largest > pivotTolerance * largestAtStart[c])) {
-            dependentPositions_.push_back(c);
-            continue;
-        }
-        std::uint32_t r = none;
-        for (std::uint32_t i : byColumn[c])
-            if (!rowGone[i] && std::fabs(valueAt(i, c)) >= thresholdShare * largest &&
-                (r == none || rows[i].size() < rows[r].size() ||
-                 (rows[i].size() == rows[r].size() && i < r)))
-                r = i;
-        rowGone[r] = 1;
-        const double pivot = valueAt(r, c);
-        Column u;
-        for (const auto& [q, v] : rows[r])
-            if (q != c) {
-                u.emplace_back(q, v);
-                --count[q];
-            }
-        Column l;
-        std::vector<std::uint32_t> others;
-        for (std::uint32_t i : byColumn[c])
-            if (!rowGone[i])
-                others.push_back(i);
-        std::sort(others.begin(), others.end());
-        others.erase(std::unique(others.begin(), others.end()), others.end());
-        for (std::uint32_t i : others) {
-            const double a = valueAt(i, c);
-            if (a == 0.0)
-                continue;
-            const double f = a / pivot;
-            l.emplace_back(i, f);
-            Column& row = rows[i];
-            for (std::uint32_t k = 0; k < row.size(); ++k)
-                slot[row[k].first] = k;
-            for (const auto& [q, v] : u) {
-                if (slot[q] != none) {
-                    row[slot[q]].second = row[slot[q]].second - f * v;
-                } else {
-                    slot[q] = static_cast<std::uint32_t>(row.size());
-                    row.emplace_back(q, -(f * v));
-                    byColumn[q].push_back(i);
-                    ++count[q];
-                }
-            }
-            // c leaves the row, and so does every entry that cancelled.
-            std::size_t kept = 0;
-            for (std::size_t k = 0; k < row.size(); ++k) {
-                slot[row[k].first] = none;
-                if (row[k].first == c)
-                    continue;
-                if (row[k].second == 0.0) {
-                    --count[row[k].first];
-                    continue;
-                }
-                row[kept++] = row[k];
-            }
-            row.resize(kept);
-        }
-        steps_.push_back({r, c, pivot});
-        lower_.push_back(std::move(l));
-        upper_.push_back(std::move(u));
-    }
+    SparseElimination<double> done;
+    eliminateSparsely(DoubleField(), std::move(rows), nucleusColumns_, rowGone,
+                      static_cast<std::size_t>(-1), done);
+    steps_.clear();
+    for (const auto& step : done.steps)
+        steps_.push_back({step.row, step.column, step.pivot});
+    lower_ = std::move(done.lower);
+    upper_ = std::move(done.upper);
+    dependentPositions_ = std::move(done.dependentColumns);
     for (std::uint32_t i = 0; i < m_; ++i)
         if (!rowGone[i] && nucleusIndexOfRow_[i] != none)
             uncoveredRows_.push_back(i);

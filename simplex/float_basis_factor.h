@@ -91,7 +91,7 @@ class FloatBasisFactor {
     std::vector<std::uint32_t> dependentPositions_, uncoveredRows_;
     mutable std::vector<double> work_, out_; // scratch of the solves
 
-    void eliminate(std::vector<unsigned char>& rowGone, std::vector<unsigned char>& columnGone);
+    void eliminate(std::vector<unsigned char>& rowGone);
     void solveStart(std::vector<double>& x) const;
     void solveStartTranspose(std::vector<double>& y) const;
 };

@@ -41,14 +41,25 @@ SingletonPeel peelSingletons(const ByRow& byRow, const ByColumn& byColumn) {
         if (columnCount[i] == 1)
             columnQueue.push_back(i);
     }
+    // Each line of the list still in play loses one entry; those left with one wait.
+    const auto lose = [&](const auto& list, const std::vector<unsigned char>& gone,
+                          std::vector<std::uint32_t>& count, std::vector<std::uint32_t>& queue) {
+        for (const auto& entry : list)
+            if (!gone[indexOf(entry)] && --count[indexOf(entry)] == 1)
+                queue.push_back(indexOf(entry));
+    };
+    // The one index of the list still in play.
+    const auto left = [&](const auto& list, const std::vector<unsigned char>& gone) {
+        std::uint32_t at = 0;
+        for (const auto& entry : list)
+            if (!gone[indexOf(entry)])
+                at = indexOf(entry);
+        return at;
+    };
     const auto remove = [&](std::uint32_t r, std::uint32_t c) {
         peel.rowGone[r] = peel.columnGone[c] = 1;
-        for (const auto& entry : byRow[r])
-            if (!peel.columnGone[indexOf(entry)] && --columnCount[indexOf(entry)] == 1)
-                columnQueue.push_back(indexOf(entry));
-        for (const auto& entry : byColumn[c])
-            if (!peel.rowGone[indexOf(entry)] && --rowCount[indexOf(entry)] == 1)
-                rowQueue.push_back(indexOf(entry));
+        lose(byRow[r], peel.columnGone, columnCount, columnQueue);
+        lose(byColumn[c], peel.rowGone, rowCount, rowQueue);
     };
     std::size_t nextRow = 0, nextColumn = 0;
     while (nextRow < rowQueue.size() || nextColumn < columnQueue.size()) {
@@ -56,10 +67,7 @@ SingletonPeel peelSingletons(const ByRow& byRow, const ByColumn& byColumn) {
             const std::uint32_t r = rowQueue[nextRow++];
             if (peel.rowGone[r] || rowCount[r] != 1)
                 continue;
-            std::uint32_t c = 0;
-            for (const auto& entry : byRow[r])
-                if (!peel.columnGone[indexOf(entry)])
-                    c = indexOf(entry);
+            const std::uint32_t c = left(byRow[r], peel.columnGone);
             peel.forward.emplace_back(r, c);
             remove(r, c);
         }
@@ -67,10 +75,7 @@ SingletonPeel peelSingletons(const ByRow& byRow, const ByColumn& byColumn) {
             const std::uint32_t c = columnQueue[nextColumn++];
             if (peel.columnGone[c] || columnCount[c] != 1)
                 continue;
-            std::uint32_t r = 0;
-            for (const auto& entry : byColumn[c])
-                if (!peel.rowGone[indexOf(entry)])
-                    r = indexOf(entry);
+            const std::uint32_t r = left(byColumn[c], peel.rowGone);
             peel.backward.emplace_back(r, c);
             remove(r, c);
         }

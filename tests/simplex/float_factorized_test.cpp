@@ -86,6 +86,25 @@ TEST(FloatBasisFactor, SolvesThroughTheSingletonsAndTheNucleus) {
     }
 }
 
+// A random column of a few entries in [-4, 4] replaces a random one of B, of f and of b alike;
+// false when f refuses it (its pivot too small).
+bool replaceRandomColumn(FloatBasisFactor& f, std::vector<Column>& b) {
+    const std::uint32_t m = static_cast<std::uint32_t>(b.size());
+    Column a;
+    std::vector<double> d(m, 0.0);
+    for (std::uint32_t i = 0; i < m; ++i)
+        if (std::rand() % 4 == 0) {
+            a.emplace_back(i, double(std::rand() % 9 - 4));
+            d[i] = a.back().second;
+        }
+    f.solve(d);
+    const std::uint32_t s = static_cast<std::uint32_t>(std::rand()) % m;
+    if (!f.replace(s, d))
+        return false;
+    b[s] = a;
+    return true;
+}
+
 // Each replacement in product form solves as the replaced matrix factorized afresh does.
 TEST(FloatBasisFactor, ReplacementsSolveAsTheReplacedMatrix) {
     const std::uint32_t m = 30;
@@ -95,19 +114,9 @@ TEST(FloatBasisFactor, ReplacementsSolveAsTheReplacedMatrix) {
     std::srand(11);
     int made = 0;
     for (int k = 0; k < 40; ++k) {
-        Column a;
-        std::vector<double> d(m, 0.0);
-        for (std::uint32_t i = 0; i < m; ++i)
-            if (std::rand() % 4 == 0) {
-                a.emplace_back(i, double(std::rand() % 9 - 4));
-                d[i] = a.back().second;
-            }
-        f.solve(d);
-        const std::uint32_t s = static_cast<std::uint32_t>(std::rand()) % m;
-        if (!f.replace(s, d))
+        if (!replaceRandomColumn(f, b))
             continue;
         ++made;
-        b[s] = a;
         expectSolves(f, b);
     }
     EXPECT_GT(made, 20);
@@ -134,19 +143,8 @@ TEST(FloatBasisFactor, BordersSolveAsTheBorderedMatrix) {
             f.border(row, -1.0);
             b.push_back(Column{{m, -1.0}});
             ++m;
-        } else {
-            Column a;
-            std::vector<double> d(m, 0.0);
-            for (std::uint32_t i = 0; i < m; ++i)
-                if (std::rand() % 4 == 0) {
-                    a.emplace_back(i, double(std::rand() % 9 - 4));
-                    d[i] = a.back().second;
-                }
-            f.solve(d);
-            const std::uint32_t s = static_cast<std::uint32_t>(std::rand()) % m;
-            if (!f.replace(s, d))
-                continue;
-            b[s] = a;
+        } else if (!replaceRandomColumn(f, b)) {
+            continue;
         }
         SCOPED_TRACE(testing::Message() << "step " << k << ", size " << m);
         ASSERT_EQ(f.size(), m);
