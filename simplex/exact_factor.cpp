@@ -1,10 +1,8 @@
 #include "simplex/exact_factor.h"
+#include "numbers/rational_reconstruction.h"
+#include "simplex/flint_library.h"
 #include "simplex/region_work.h"
 
-#include <flint/flint.h>
-#include <flint/fmpq.h>
-#include <flint/fmpz.h>
-#include <flint/ulong_extras.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -18,7 +16,7 @@ __extension__ typedef __int128 Wide;
 __extension__ typedef unsigned __int128 UWide;
 
 // The primes of the factorizations: the first prime above 2^60, then the next ones.
-mp_limb_t primeAfter(mp_limb_t p) { return n_nextprime(p, 1); }
+mp_limb_t primeAfter(mp_limb_t p) { return wordNextPrime(p); }
 const mp_limb_t firstPrime = primeAfter(UWORD(1) << 60);
 
 // log2 of the Euclidean norm of the values; 0 for an empty or zero list.
@@ -34,19 +32,15 @@ double log2Norm(const mpz_class* v, std::size_t count) {
 }
 
 double log2Norm(const Integer* v, std::size_t count) {
-    fmpz_t sum;
-    fmpz_init(sum);
-    for (std::size_t i = 0; i < count; ++i)
-        fmpz_addmul(sum, v[i].get(), v[i].get());
-    if (fmpz_is_zero(sum)) {
-        fmpz_clear(sum);
-        return 0;
+    mpz_class sum = 0, x;
+    for (std::size_t i = 0; i < count; ++i) {
+        v[i].toMpz(x.get_mpz_t());
+        mpz_addmul(sum.get_mpz_t(), x.get_mpz_t(), x.get_mpz_t());
     }
-    mpz_class total;
-    fmpz_get_mpz(total.get_mpz_t(), sum);
-    fmpz_clear(sum);
+    if (sgn(sum) == 0)
+        return 0;
     long exponent;
-    const double mantissa = mpz_get_d_2exp(&exponent, total.get_mpz_t());
+    const double mantissa = mpz_get_d_2exp(&exponent, sum.get_mpz_t());
     return 0.5 * (std::log2(mantissa) + static_cast<double>(exponent));
 }
 
@@ -59,8 +53,7 @@ mp_limb_t dotModulo(const mp_limb_t* a, const mp_limb_t* x, slong count, mp_limb
         const slong end = std::min(count, i + 32);
         for (; i < end; ++i)
             acc += static_cast<UWide>(a[i]) * x[i];
-        acc = n_ll_mod_preinv(static_cast<mp_limb_t>(acc >> 64), static_cast<mp_limb_t>(acc), p,
-                              pinv);
+        acc = wordReduce(acc, p, pinv);
     }
     return static_cast<mp_limb_t>(acc);
 }
@@ -75,8 +68,8 @@ void dotModulo2(const mp_limb_t* a, const mp_limb_t* x, const mp_limb_t* y, slon
             sx += static_cast<UWide>(a[i]) * x[i];
             sy += static_cast<UWide>(a[i]) * y[i];
         }
-        sx = n_ll_mod_preinv(static_cast<mp_limb_t>(sx >> 64), static_cast<mp_limb_t>(sx), p, pinv);
-        sy = n_ll_mod_preinv(static_cast<mp_limb_t>(sy >> 64), static_cast<mp_limb_t>(sy), p, pinv);
+        sx = wordReduce(sx, p, pinv);
+        sy = wordReduce(sy, p, pinv);
     }
     dx = static_cast<mp_limb_t>(sx);
     dy = static_cast<mp_limb_t>(sy);
@@ -141,19 +134,7 @@ void fromDigits(mpz_class& v, const mp_limb_t* digits, std::uint32_t count, std:
 class ColumnReconstruction {
   public:
     ColumnReconstruction(const mpz_class& modulus, const mpz_class& nBound, const mpz_class& dBound)
-        : modulus_(modulus), half_(modulus >> 1), nBound_(nBound), dBound_(dBound) {
-        for (fmpz* f : {fa_, fm_, fn_, fd_, fN_, fD_})
-            fmpz_init(f);
-        fmpz_set_mpz(fm_, modulus.get_mpz_t());
-        fmpz_set_mpz(fN_, nBound.get_mpz_t());
-        fmpz_set_mpz(fD_, dBound.get_mpz_t());
-    }
-    ~ColumnReconstruction() {
-        for (fmpz* f : {fa_, fm_, fn_, fd_, fN_, fD_})
-            fmpz_clear(f);
-    }
-    ColumnReconstruction(const ColumnReconstruction&) = delete;
-    ColumnReconstruction& operator=(const ColumnReconstruction&) = delete;
+        : modulus_(modulus), half_(modulus >> 1), nBound_(nBound), dBound_(dBound) {}
 
     // value(i) is entry i of the column, 0 <= i < k.
     template <class Value>
@@ -164,10 +145,8 @@ class ColumnReconstruction {
             symmetric(t_, d * v);
             if (mpz_cmpabs(t_.get_mpz_t(), nBound_.get_mpz_t()) <= 0)
                 continue;
-            fmpz_set_mpz(fa_, v.get_mpz_t());
-            if (!_fmpq_reconstruct_fmpz_2(fn_, fd_, fa_, fm_, fN_, fD_))
+            if (!fraction_(num_, den_, v, modulus_, nBound_, dBound_))
                 return false;
-            fmpz_get_mpz(den_.get_mpz_t(), fd_);
             mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), den_.get_mpz_t());
             if (d > dBound_)
                 return false;
@@ -191,8 +170,8 @@ class ColumnReconstruction {
     const mpz_class half_;
     const mpz_class& nBound_;
     const mpz_class& dBound_;
-    fmpz_t fa_, fm_, fn_, fd_, fN_, fD_;
-    mpz_class t_, den_;
+    RationalReconstruction fraction_;
+    mpz_class t_, num_, den_;
 };
 
 // The solution from its residue modulo `modulus`, each column over one common denominator,
@@ -244,14 +223,13 @@ bool earlyAnswer(const IntegerCsr& m, const mp_limb_t* digits, std::uint32_t cou
 
 } // namespace
 
-ExactFactor::ExactFactor() {
-    nmod_mat_init(lu_, 0, 0, firstPrime);
-    nmod_mat_init(luT_, 0, 0, firstPrime);
-}
+ExactFactor::ExactFactor() = default;
 
 ExactFactor::~ExactFactor() {
-    nmod_mat_clear(lu_);
-    nmod_mat_clear(luT_);
+    if (denseMade_) {
+        flintLibrary().matClear(lu_);
+        flintLibrary().matClear(luT_);
+    }
 }
 
 void buildIntegerCsr(const SparseIntegerRows& rows, IntegerCsr& byRow, IntegerCsr& byColumn) {
@@ -340,11 +318,17 @@ std::uint32_t ExactFactor::factorModulo(mp_limb_t p) {
     sparse_ = k > 0 && sparseLu_.factor(byRow_, p, std::size_t(k) * k / 4 + 4 * std::size_t(k));
     if (sparse_)
         return k;
-    nmod_mat_clear(lu_);
-    nmod_mat_init(lu_, k, k, p);
+    const FlintLibrary& flint = flintLibrary();
+    if (denseMade_) {
+        flint.matClear(lu_);
+        flint.matClear(luT_);
+    }
+    flint.matInit(lu_, k, k, p);
+    flint.matInit(luT_, 0, 0, p);
+    denseMade_ = true;
     for (std::uint32_t i = 0; i < k; ++i)
         for (std::uint32_t at = byRow_.start[i]; at < byRow_.start[i + 1]; ++at)
-            nmod_mat_entry(lu_, i, byRow_.column[at]) = fmpz_fdiv_ui(byRow_.value[at].get(), p);
+            nmod_mat_entry(lu_, i, byRow_.column[at]) = byRow_.value[at].residue(p);
     permutation_.assign(k, 0);
     // FLINT's blocked LU multiplies its blocks on the team's threads; the result modulo p is
     // the same on any number of them. Its team is a pool of its own, made at the first LU that
@@ -355,17 +339,17 @@ std::uint32_t ExactFactor::factorModulo(mp_limb_t p) {
     constexpr std::uint64_t flintTeamProducts = std::uint64_t(1) << 22; // k of about 233
     const std::uint64_t products = std::uint64_t(k) * k * k / 3;
     const bool team = products >= flintTeamProducts && worthRegion(products);
-    flint_set_num_threads(team ? omp_get_max_threads() : 1);
+    flint.setNumThreads(team ? omp_get_max_threads() : 1);
     const std::uint32_t r =
-        k == 0 ? 0 : static_cast<std::uint32_t>(nmod_mat_lu(permutation_.data(), lu_, 0));
+        k == 0 ? 0 : static_cast<std::uint32_t>(flint.matLu(permutation_.data(), lu_, 0));
     if (r == k) {
-        nmod_mat_clear(luT_);
-        nmod_mat_init(luT_, k, k, p);
-        nmod_mat_transpose(luT_, lu_);
-        primeInverse_ = n_preinvert_limb(p);
+        flint.matClear(luT_);
+        flint.matInit(luT_, k, k, p);
+        flint.matTranspose(luT_, lu_);
+        primeInverse_ = wordPreinverse(p);
         pivotInverse_.resize(k);
         for (std::uint32_t i = 0; i < k; ++i)
-            pivotInverse_[i] = n_invmod(nmod_mat_entry(lu_, i, i), p);
+            pivotInverse_[i] = wordInverseMod(nmod_mat_entry(lu_, i, i), p);
     }
     return r;
 }
@@ -374,12 +358,11 @@ std::uint32_t ExactFactor::factorModulo(mp_limb_t p) {
 // not yet used depends on the columns before it; the rows never used are the rows left out.
 void ExactFactor::findDependent(mp_limb_t p) {
     const std::uint32_t k = size_;
-    const mp_limb_t pinv = n_preinvert_limb(p);
+    const mp_limb_t pinv = wordPreinverse(p);
     std::vector<mp_limb_t> a(static_cast<std::size_t>(k) * k, 0);
     for (std::uint32_t i = 0; i < k; ++i)
         for (std::uint32_t at = byRow_.start[i]; at < byRow_.start[i + 1]; ++at)
-            a[static_cast<std::size_t>(i) * k + byRow_.column[at]] =
-                fmpz_fdiv_ui(byRow_.value[at].get(), p);
+            a[static_cast<std::size_t>(i) * k + byRow_.column[at]] = byRow_.value[at].residue(p);
     std::vector<unsigned char> used(k, 0);
     for (std::uint32_t c = 0; c < k; ++c) {
         std::uint32_t pivot = k;
@@ -392,14 +375,14 @@ void ExactFactor::findDependent(mp_limb_t p) {
         }
         used[pivot] = 1;
         mp_limb_t* top = &a[static_cast<std::size_t>(pivot) * k];
-        const mp_limb_t inverse = n_invmod(top[c], p);
+        const mp_limb_t inverse = wordInverseMod(top[c], p);
         for (std::uint32_t i = 0; i < k; ++i) {
             mp_limb_t* row = &a[static_cast<std::size_t>(i) * k];
             if (used[i] || row[c] == 0)
                 continue;
-            const mp_limb_t f = n_mulmod2_preinv(row[c], inverse, p, pinv);
+            const mp_limb_t f = wordMulMod(row[c], inverse, p, pinv);
             for (std::uint32_t j = c; j < k; ++j)
-                row[j] = n_submod(row[j], n_mulmod2_preinv(f, top[j], p, pinv), p);
+                row[j] = wordSubMod(row[j], wordMulMod(f, top[j], p, pinv), p);
         }
     }
     for (std::uint32_t i = 0; i < k; ++i)
@@ -440,9 +423,9 @@ void ExactFactor::triangularSolve(const nmod_mat_struct* m, mp_limb_t* x, const 
                            inside.data());
             for (std::size_t c = 0; c < cols; ++c) {
                 const mp_limb_t known =
-                    n_addmod(partial[static_cast<std::size_t>(i) * cols + c], inside[c], p);
-                const mp_limb_t r = n_submod(b[c * stride + i], known, p);
-                x[c * stride + i] = unit ? r : n_mulmod2_preinv(r, pivotInverse_[i], p, pinv);
+                    wordAddMod(partial[static_cast<std::size_t>(i) * cols + c], inside[c], p);
+                const mp_limb_t r = wordSubMod(b[c * stride + i], known, p);
+                x[c * stride + i] = unit ? r : wordMulMod(r, pivotInverse_[i], p, pinv);
             }
         }
     }

@@ -14,9 +14,7 @@
 // of pivot rows and columns found modulo p is a nonsingular block of F.
 #pragma once
 
-#include <flint/fmpz.h>
 #include <flint/nmod_mat.h>
-#include <flint/ulong_extras.h>
 #include <gmpxx.h>
 
 #include <cstdint>
@@ -24,51 +22,9 @@
 #include <utility>
 #include <vector>
 
+#include "numbers/integer.h"
+#include "numbers/word_modular.h"
 #include "simplex/sparse_modular_lu.h"
-
-// An integer in one word while it fits in 62 bits (FLINT's fmpz), on the heap beyond: the
-// coefficients of the rows as added, most of them small.
-class Integer {
-  public:
-    Integer() = default;
-    explicit Integer(const mpz_class& x) { fmpz_set_mpz(&v_, x.get_mpz_t()); }
-    Integer(const Integer& o) { fmpz_init_set(&v_, &o.v_); }
-    Integer(Integer&& o) noexcept : v_(o.v_) { o.v_ = 0; }
-    Integer& operator=(const Integer& o) {
-        fmpz_set(&v_, &o.v_);
-        return *this;
-    }
-    Integer& operator=(Integer&& o) noexcept {
-        std::swap(v_, o.v_);
-        return *this;
-    }
-    ~Integer() { fmpz_clear(&v_); }
-
-    const fmpz* get() const { return &v_; }
-    bool isWord() const { return !COEFF_IS_MPZ(v_); }
-    slong word() const { return v_; } // the value, when isWord()
-    // sum += y * this, sum -= y * this
-    void addProductTo(mpz_ptr sum, mpz_srcptr y) const {
-        if (!isWord())
-            mpz_addmul(sum, y, COEFF_TO_PTR(v_));
-        else if (v_ >= 0)
-            mpz_addmul_ui(sum, y, static_cast<unsigned long>(v_));
-        else
-            mpz_submul_ui(sum, y, static_cast<unsigned long>(-v_));
-    }
-    void subProductFrom(mpz_ptr sum, mpz_srcptr y) const {
-        if (!isWord())
-            mpz_submul(sum, y, COEFF_TO_PTR(v_));
-        else if (v_ >= 0)
-            mpz_submul_ui(sum, y, static_cast<unsigned long>(v_));
-        else
-            mpz_addmul_ui(sum, y, static_cast<unsigned long>(-v_));
-    }
-    void toMpz(mpz_ptr out) const { fmpz_get_mpz(out, &v_); }
-
-  private:
-    fmpz v_ = 0;
-};
 
 // A sum of products modulo a prime below 2^61: the products added in 128 bits, reduced every
 // 32 terms (32 products and a residue stay below 2^127).
@@ -76,7 +32,7 @@ class ModularSum {
   public:
     ModularSum(mp_limb_t p, mp_limb_t pinv) : p_(p), pinv_(pinv) {}
     void add(mp_limb_t a, mp_limb_t b) {
-        acc_ += static_cast<Wide>(a) * b;
+        acc_ += static_cast<WordPair>(a) * b;
         if (++terms_ == 32)
             reduce();
     }
@@ -86,14 +42,12 @@ class ModularSum {
     }
 
   private:
-    __extension__ typedef unsigned __int128 Wide;
     void reduce() {
-        acc_ = n_ll_mod_preinv(static_cast<mp_limb_t>(acc_ >> 64), static_cast<mp_limb_t>(acc_), p_,
-                               pinv_);
+        acc_ = wordReduce(acc_, p_, pinv_);
         terms_ = 0;
     }
     mp_limb_t p_, pinv_;
-    Wide acc_ = 0;
+    WordPair acc_ = 0;
     unsigned terms_ = 0;
 };
 
@@ -187,7 +141,8 @@ class ExactFactor {
     Csr byRow_, byColumn_; // F and F^T
     mp_limb_t prime_ = 0;
     nmod_mat_t lu_, luT_;                 // LU = P F modulo p, and its transpose
-    mp_limb_t primeInverse_ = 0;          // n_preinvert_limb(prime_)
+    bool denseMade_ = false;              // lu_ and luT_ made (FLINT loaded)
+    mp_limb_t primeInverse_ = 0;          // wordPreinverse(prime_)
     std::vector<mp_limb_t> pivotInverse_; // 1 / U_ii modulo p
     std::vector<slong> permutation_;
     std::vector<std::uint32_t> dependentRows_, dependentColumns_;

@@ -1,8 +1,5 @@
 #include "simplex/sparse_factor.h"
 
-#include <flint/fmpz.h>
-#include <flint/ulong_extras.h>
-
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -123,7 +120,7 @@ void SparseFactor::takeResidues() {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             out[i].resize(lines[i].size());
             for (std::size_t at = 0; at < lines[i].size(); ++at)
-                out[i][at] = fmpz_fdiv_ui(lines[i][at].second.get(), p);
+                out[i][at] = lines[i][at].second.residue(p);
         }
     };
     residues(byRow_, rowResidues_);
@@ -140,7 +137,7 @@ void SparseFactor::takeResidues() {
                 modular_ = false;
                 out[t] = 0;
             } else {
-                out[t] = n_invmod(r, p);
+                out[t] = wordInverseMod(r, p);
             }
         }
     };
@@ -156,7 +153,7 @@ void SparseFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t col
         nucleus_.solveModulo(x, b, cols, transpose, team);
         return;
     }
-    const mp_limb_t p = prime(), pinv = n_preinvert_limb(p);
+    const mp_limb_t p = prime(), pinv = wordPreinverse(p);
     const std::size_t n = nucleusRows_.size();
     std::vector<mp_limb_t> nb(n * cols), nx(n * cols);
     for (std::size_t c = 0; c < cols; ++c) {
@@ -173,7 +170,7 @@ void SparseFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t col
         for (std::size_t at = 0; at < entries.size(); ++at)
             if (entries[at].first != target)
                 known.add(residues[at], xc[entries[at].first]);
-        xc[target] = n_mulmod2_preinv(n_submod(bc[line], known.value(), p), inverse, p, pinv);
+        xc[target] = wordMulMod(wordSubMod(bc[line], known.value(), p), inverse, p, pinv);
     };
     auto nucleusStep = [&]() {
         const std::vector<std::uint32_t>& inside = transpose ? nucleusRowOf_ : nucleusColumnOf_;
@@ -187,7 +184,7 @@ void SparseFactor::solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t col
                 for (std::size_t at = 0; at < entries.size(); ++at)
                     if (inside[entries[at].first] == none)
                         known.add(residues[at], xc[entries[at].first]);
-                nb[c * n + q] = n_submod(b[c * k + line], known.value(), p);
+                nb[c * n + q] = wordSubMod(b[c * k + line], known.value(), p);
             }
         }
         if (n > 0)

@@ -1,10 +1,8 @@
 #include "simplex/sparse_modular_lu.h"
 
-#include <flint/fmpz.h>
-#include <flint/ulong_extras.h>
-
 #include <utility>
 
+#include "numbers/word_modular.h"
 #include "simplex/exact_factor.h"
 
 namespace {
@@ -21,12 +19,12 @@ struct ResidueField {
     mp_limb_t multiplier(mp_limb_t a, mp_limb_t of) const {
         if (of != pivot) {
             pivot = of;
-            inverse = n_invmod(of, p);
+            inverse = wordInverseMod(of, p);
         }
-        return n_mulmod2_preinv(a, inverse, p, pinv);
+        return wordMulMod(a, inverse, p, pinv);
     }
     mp_limb_t subtractProduct(mp_limb_t x, mp_limb_t f, mp_limb_t v) const {
-        return n_submod(x, n_mulmod2_preinv(f, v, p, pinv), p);
+        return wordSubMod(x, wordMulMod(f, v, p, pinv), p);
     }
     mp_limb_t negatedProduct(mp_limb_t f, mp_limb_t v) const { return subtractProduct(0, f, v); }
 };
@@ -35,14 +33,14 @@ struct ResidueField {
 void scatter(mp_limb_t* x, const std::vector<std::pair<std::uint32_t, mp_limb_t>>& entries,
              mp_limb_t v, mp_limb_t p, mp_limb_t pinv) {
     for (const auto& [i, a] : entries)
-        x[i] = n_submod(x[i], n_mulmod2_preinv(a, v, p, pinv), p);
+        x[i] = wordSubMod(x[i], wordMulMod(a, v, p, pinv), p);
 }
 
 // v - sum of value_e * x[index_e] over the entries (index, value).
 mp_limb_t gather(mp_limb_t v, const std::vector<std::pair<std::uint32_t, mp_limb_t>>& entries,
                  const mp_limb_t* x, mp_limb_t p, mp_limb_t pinv) {
     for (const auto& [i, a] : entries)
-        v = n_submod(v, n_mulmod2_preinv(a, x[i], p, pinv), p);
+        v = wordSubMod(v, wordMulMod(a, x[i], p, pinv), p);
     return v;
 }
 
@@ -53,14 +51,14 @@ bool SparseModularLu::factor(const IntegerCsr& byRow, mp_limb_t p, std::size_t e
         byRow.start.empty() ? 0 : static_cast<std::uint32_t>(byRow.start.size()) - 1;
     k_ = k;
     p_ = p;
-    pinv_ = n_preinvert_limb(p);
+    pinv_ = wordPreinverse(p);
     inverse_.clear();
     if (k > 0 && byRow.start[k] > entryBudget)
         return false;
     std::vector<SparseElimination<mp_limb_t>::Entries> rows(k);
     for (std::uint32_t i = 0; i < k; ++i)
         for (std::uint32_t at = byRow.start[i]; at < byRow.start[i + 1]; ++at)
-            if (const mp_limb_t r = fmpz_fdiv_ui(byRow.value[at].get(), p); r != 0)
+            if (const mp_limb_t r = byRow.value[at].residue(p); r != 0)
                 rows[i].emplace_back(byRow.column[at], r);
     std::vector<std::uint32_t> columns(k);
     for (std::uint32_t j = 0; j < k; ++j)
@@ -71,7 +69,7 @@ bool SparseModularLu::factor(const IntegerCsr& byRow, mp_limb_t p, std::size_t e
         !lu_.dependentColumns.empty())
         return false;
     for (const auto& step : lu_.steps)
-        inverse_.push_back(n_invmod(step.pivot, p));
+        inverse_.push_back(wordInverseMod(step.pivot, p));
     return true;
 }
 
@@ -97,13 +95,13 @@ void SparseModularLu::solve(mp_limb_t* x, const mp_limb_t* b, std::size_t cols,
                     scatter(t.data(), lu_.lower[s], v, p, pinv);
             for (std::size_t s = steps; s-- > 0;) {
                 const auto& step = lu_.steps[s];
-                xc[step.column] = n_mulmod2_preinv(gather(t[step.row], lu_.upper[s], xc, p, pinv),
-                                                   inverse_[s], p, pinv);
+                xc[step.column] = wordMulMod(gather(t[step.row], lu_.upper[s], xc, p, pinv),
+                                             inverse_[s], p, pinv);
             }
         } else {
             for (std::size_t s = 0; s < steps; ++s) {
                 const auto& step = lu_.steps[s];
-                const mp_limb_t z = n_mulmod2_preinv(t[step.column], inverse_[s], p, pinv);
+                const mp_limb_t z = wordMulMod(t[step.column], inverse_[s], p, pinv);
                 xc[step.row] = z;
                 if (z != 0)
                     scatter(t.data(), lu_.upper[s], z, p, pinv);

@@ -12,7 +12,7 @@
 // The arithmetic is exact modulo p.
 #pragma once
 
-#include <flint/flint.h>
+#include <gmp.h>
 
 #include <cstddef>
 #include <cstdint>

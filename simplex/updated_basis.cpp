@@ -1,8 +1,5 @@
 #include "simplex/updated_basis.h"
 
-#include <flint/fmpz.h>
-#include <flint/ulong_extras.h>
-
 #include <algorithm>
 
 void UpdatedBasis::clear() {
@@ -21,7 +18,7 @@ void UpdatedBasis::start(const SparseFactor& f, std::vector<Column> columns) {
     f_ = &f;
     k_ = f.size();
     p_ = f.prime();
-    pinv_ = n_preinvert_limb(p_);
+    pinv_ = wordPreinverse(p_);
     columns_ = std::move(columns);
     const std::uint32_t m = size();
     usable_ = f.nonsingular() && f.modular();
@@ -34,13 +31,13 @@ void UpdatedBasis::start(const SparseFactor& f, std::vector<Column> columns) {
         for (const auto& [slot, v] : columns_[q]) {
             if (slot < k_)
                 continue;
-            const mp_limb_t r = fmpz_fdiv_ui(v.get(), p_);
+            const mp_limb_t r = v.residue(p_);
             if (q < k_) {
                 slackRows_[slot - k_].emplace_back(q, r);
             } else if (r == 0) {
                 usable_ = false;
             } else {
-                slackInverse_[slot - k_] = n_invmod(r, p_);
+                slackInverse_[slot - k_] = wordInverseMod(r, p_);
             }
         }
 }
@@ -57,19 +54,19 @@ void UpdatedBasis::solveStart(mp_limb_t* x, const mp_limb_t* b, bool transpose, 
             for (const auto& [q, g] : slackRows_[i])
                 known.add(g, x[q]);
             x[k + i] =
-                n_mulmod2_preinv(n_submod(b[k + i], known.value(), p), slackInverse_[i], p, pinv);
+                wordMulMod(wordSubMod(b[k + i], known.value(), p), slackInverse_[i], p, pinv);
         }
         return;
     }
     std::vector<mp_limb_t> c(b, b + k);
     for (std::uint32_t i = 0; k + i < m; ++i) {
-        const mp_limb_t y = n_mulmod2_preinv(b[k + i], slackInverse_[i], p, pinv);
+        const mp_limb_t y = wordMulMod(b[k + i], slackInverse_[i], p, pinv);
         x[k + i] = y;
         if (y == 0)
             continue;
-        const mp_limb_t yShoup = n_mulmod_precomp_shoup(y, p);
+        const mp_limb_t yShoup = wordShoupFactor(y, p);
         for (const auto& [q, g] : slackRows_[i])
-            c[q] = n_submod(c[q], n_mulmod_shoup(y, g, yShoup, p), p);
+            c[q] = wordSubMod(c[q], wordMulShoup(y, g, yShoup, p), p);
     }
     f_->solveModulo(x, c.data(), 1, true, team);
 }
@@ -87,12 +84,12 @@ void UpdatedBasis::solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t col
         if (!transpose) {
             solveStart(xc, bc, false, team);
             for (const Eta& eta : etas_) {
-                const mp_limb_t xs = n_mulmod2_preinv(xc[eta.position], eta.inverse, p, pinv);
+                const mp_limb_t xs = wordMulMod(xc[eta.position], eta.inverse, p, pinv);
                 xc[eta.position] = xs;
                 if (xs != 0)
                     for (std::size_t at = 0; at < eta.d.size(); ++at) {
                         const auto& [i, d] = eta.d[at];
-                        xc[i] = n_submod(xc[i], n_mulmod_shoup(d, xs, eta.shoup[at], p), p);
+                        xc[i] = wordSubMod(xc[i], wordMulShoup(d, xs, eta.shoup[at], p), p);
                     }
             }
             continue;
@@ -102,8 +99,8 @@ void UpdatedBasis::solveModulo(mp_limb_t* x, const mp_limb_t* b, std::size_t col
             ModularSum known(p, pinv);
             for (const auto& [i, d] : eta->d)
                 known.add(d, y[i]);
-            y[eta->position] = n_mulmod2_preinv(n_submod(y[eta->position], known.value(), p),
-                                                eta->inverse, p, pinv);
+            y[eta->position] =
+                wordMulMod(wordSubMod(y[eta->position], known.value(), p), eta->inverse, p, pinv);
         }
         solveStart(xc, y.data(), true, team);
     }
@@ -113,15 +110,15 @@ bool UpdatedBasis::replace(std::uint32_t s, Column column) {
     const std::uint32_t m = size();
     std::vector<mp_limb_t> a(m, 0), d(m);
     for (const auto& [slot, v] : column)
-        a[slot] = fmpz_fdiv_ui(v.get(), p_);
+        a[slot] = v.residue(p_);
     solveModulo(d.data(), a.data(), 1, false, false);
     if (d[s] == 0)
         return false;
-    Eta eta{s, n_invmod(d[s], p_), {}, {}};
+    Eta eta{s, wordInverseMod(d[s], p_), {}, {}};
     for (std::uint32_t i = 0; i < m; ++i)
         if (i != s && d[i] != 0) {
             eta.d.emplace_back(i, d[i]);
-            eta.shoup.push_back(n_mulmod_precomp_shoup(d[i], p_));
+            eta.shoup.push_back(wordShoupFactor(d[i], p_));
         }
     updateWords_ += eta.d.size() + 1;
     etas_.push_back(std::move(eta));
