@@ -31,7 +31,9 @@ mkdir -p "$out/corpus" "$out/findings"
 # shellcheck disable=SC2046
 # version/version.h is written by CMake's configure step: the release build's copy.
 [ -f build/release/include/version/version/version.h ] || cmake --preset release >/dev/null
-clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+# simplex/flint_library.cpp opens FLINT by the soname that the configure step found.
+soname=$(sed -n 's/^FLINT_SONAME:INTERNAL=//p' build/release/CMakeCache.txt)
+clang++ -DLRABENCH_FLINT_SONAME="\"$soname\"" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I. -Ibuild/release/include/version "${sources[@]}" $(pkg-config --cflags --libs gmpxx gmp) -o "$out/fuzz_$target"
 
 exporter=build/release/lrabench-export

@@ -51,6 +51,22 @@ run the exact engine alone (lrabench-exact) or under other pivot rules
 user's own with the same engines (lrabench-solve).")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# FLINT's library is opened at run time, not linked (simplex/flint_library.h), so
+# dpkg-shlibdeps cannot see it: the package that holds the library found at configure time is
+# named here, at least at its version.
+get_filename_component(flint_file ${FLINT_LIBRARY} REALPATH)
+find_program(DPKG_QUERY dpkg-query)
+if(DPKG_QUERY)
+  execute_process(COMMAND ${DPKG_QUERY} -S ${flint_file} OUTPUT_VARIABLE flint_owner
+                  RESULT_VARIABLE flint_owner_status ERROR_QUIET)
+  if(flint_owner_status EQUAL 0 AND flint_owner MATCHES "^([^:, ]+)")
+    set(flint_package ${CMAKE_MATCH_1})
+    execute_process(COMMAND ${DPKG_QUERY} -W -f=\${Version} ${flint_package}
+                    OUTPUT_VARIABLE flint_version ERROR_QUIET)
+    string(REGEX REPLACE "-[^-]*$" "" flint_version "${flint_version}")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${flint_package} (>= ${flint_version})")
+  endif()
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

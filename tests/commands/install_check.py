@@ -14,8 +14,8 @@ changelog; the installed lrabench answers a problem worked by hand, and every in
 companion prints its help.
 
 package: cpack's Debian package holds exactly the files of cmake --install, under /usr; its
-Depends field, derived from the binaries, names GMP, the OpenMP runtime and the C++ library;
-its Description names every command, its changelog's last entry is its version, and
+Depends field, derived from the binaries, names GMP, the OpenMP runtime and the C++ library,
+and FLINT's library, which the commands open at run time; its Description names every command, its changelog's last entry is its version, and
 Debian's lintian finds no error in it.
 """
 import argparse
@@ -212,6 +212,10 @@ def check_package(f, o):
             f.expect(library in depends and "(>=" in depends[library], "dpkg-deb -f Depends",
                      f"{library} with a version derived from the binaries, in "
                      f"{field.stdout.strip()!r}")
+        flint = [name for name in depends if name.startswith("libflint")]
+        f.expect(len(flint) == 1 and "(>=" in depends[flint[0]], "dpkg-deb -f Depends",
+                 f"FLINT's library, which the commands open at run time, with a version, in "
+                 f"{field.stdout.strip()!r}")
         name = run(["dpkg-deb", "-f", deb, "Package", "Version"]).stdout
         f.expect("Package: lrabench\n" in name, "dpkg-deb -f", f"fields {name!r}")
         description = run(["dpkg-deb", "-f", deb, "Description"]).stdout
