@@ -315,7 +315,8 @@ std::uint32_t ExactFactor::factorModulo(mp_limb_t p) {
     prime_ = p;
     // A sparse F is eliminated sparsely while its factors stay within a quarter of a dense
     // LU's entries; a denser one, or one singular modulo p, goes to FLINT's dense LU.
-    sparse_ = k > 0 && sparseLu_.factor(byRow_, p, std::size_t(k) * k / 4 + 4 * std::size_t(k));
+    // An empty F (every column peeled) is the sparse case too: it needs no library.
+    sparse_ = sparseLu_.factor(byRow_, p, std::size_t(k) * k / 4 + 4 * std::size_t(k));
     if (sparse_)
         return k;
     const FlintLibrary& flint = flintLibrary();
