@@ -27,7 +27,8 @@ class Integer {
         }
         v_ = reinterpret_cast<std::intptr_t>(copy(x.get_mpz_t()));
     }
-    Integer(const Integer& o) : v_(o.isWord() ? o.v_ : reinterpret_cast<std::intptr_t>(copy(o.big()))) {}
+    Integer(const Integer& o)
+        : v_(o.isWord() ? o.v_ : reinterpret_cast<std::intptr_t>(copy(o.big()))) {}
     Integer(Integer&& o) noexcept : v_(o.v_) { o.v_ = tag(0); }
     Integer& operator=(const Integer& o) {
         if (this != &o) {

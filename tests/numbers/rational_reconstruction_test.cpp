@@ -89,8 +89,8 @@ TEST(RationalReconstruction, AgreesWithFlint) {
 TEST(Integer, WordsAndHeapValues) {
     const mpz_class edge = (mpz_class(1) << 62) - 1;
     const mp_limb_t p = wordNextPrime(mp_limb_t(1) << 60);
-    const std::vector<mpz_class> values = {0,        -1,          7, edge, -edge, edge + 1, -edge - 1,
-                                           mpz_class(1) << 200, -(mpz_class(3) << 90)};
+    const std::vector<mpz_class> values = {
+        0, -1, 7, edge, -edge, edge + 1, -edge - 1, mpz_class(1) << 200, -(mpz_class(3) << 90)};
     for (const mpz_class& x : values) {
         SCOPED_TRACE(x.get_str());
         Integer a(x);

@@ -14,9 +14,7 @@ namespace {
 
 mp_limb_t reference(const mpz_class& x, mp_limb_t p) { return mpz_fdiv_ui(x.get_mpz_t(), p); }
 
-mpz_class fromWords(mp_limb_t hi, mp_limb_t lo) {
-    return (mpz_class(hi) << 64) + mpz_class(lo);
-}
+mpz_class fromWords(mp_limb_t hi, mp_limb_t lo) { return (mpz_class(hi) << 64) + mpz_class(lo); }
 
 } // namespace
 
@@ -25,8 +23,9 @@ mpz_class fromWords(mp_limb_t hi, mp_limb_t lo) {
 // one, and small ones; the remainder of two words also for a high word far above the prime.
 TEST(WordModular, AgreesWithGmp) {
     const mp_limb_t first = wordNextPrime(mp_limb_t(1) << 60);
-    for (const mp_limb_t p : {first, wordNextPrime(first), wordNextPrime((mp_limb_t(1) << 62) - 100),
-                              mp_limb_t(4294967311u), mp_limb_t(65537), mp_limb_t(3)}) {
+    for (const mp_limb_t p :
+         {first, wordNextPrime(first), wordNextPrime((mp_limb_t(1) << 62) - 100),
+          mp_limb_t(4294967311u), mp_limb_t(65537), mp_limb_t(3)}) {
         SCOPED_TRACE("modulo " + std::to_string(p));
         const mp_limb_t pinv = wordPreinverse(p);
         std::mt19937_64 rng(5);
@@ -48,7 +47,8 @@ TEST(WordModular, AgreesWithGmp) {
         }
         for (int i = 0; i < 2000; ++i) {
             const mp_limb_t hi = i % 3 == 0 ? ~mp_limb_t(0) - rng() % 4 : rng(), lo = rng();
-            ASSERT_EQ(wordReduce(hi, lo, p, pinv), reference(fromWords(hi, lo), p)) << hi << " " << lo;
+            ASSERT_EQ(wordReduce(hi, lo, p, pinv), reference(fromWords(hi, lo), p))
+                << hi << " " << lo;
         }
     }
 }
