@@ -45,7 +45,7 @@ Option ruleOption(PivotRule& rule, const char* engines, bool* reportRule, PivotR
 Option threadsOption() {
     return {"--threads", "N",
             "N threads in every parallel region, as OMP_NUM_THREADS=N; without either, "
-            "a team sized by the problem and the cores idle at start",
+            "a team sized by the problem and the cores idle when the first region opens",
             [](const std::string& text) {
                 // Decimal digits only: strtol's sign, blanks and trailing text are refused.
                 const bool digits = !text.empty() && text.size() <= 4 &&
