@@ -380,6 +380,12 @@ add_test(NAME input.solve_answers
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/solve_answers.py
           ${PROJECT_BINARY_DIR})
 set_tests_properties(input.solve_answers PROPERTIES TIMEOUT 300 LABELS commands)
+# FLINT's library is opened only for a dense LU: not for sparse models, and for a dense random
+# problem, which is still answered.
+add_test(NAME input.flint_loading
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/commands/flint_loading.py
+          ${PROJECT_BINARY_DIR})
+set_tests_properties(input.flint_loading PROPERTIES TIMEOUT 300 LABELS commands)
 # Progress on standard error when it is a terminal (a pseudo-terminal here): drawn in place,
 # wiped before every answer, and the rest byte for byte what a pipe receives.
 add_test(NAME input.progress_on_a_terminal
