@@ -5,12 +5,11 @@
 // integer of its own.
 #pragma once
 
+#include <gmp.h>
 #include <gmpxx.h>
 
 #include <cstdint>
 #include <utility>
-
-#include "numbers/word_modular.h"
 
 class Integer {
   public:
@@ -54,28 +53,14 @@ class Integer {
     // The value mod p, in [0, p).
     mp_limb_t residue(mp_limb_t p) const {
         if (!isWord())
-            return wordResidueOf(big(), p);
+            return mpz_fdiv_ui(big(), p);
         const std::int64_t w = word();
         const mp_limb_t m = static_cast<mp_limb_t>(w < 0 ? -w : w) % p;
         return w < 0 && m != 0 ? p - m : m;
     }
     // sum += y * this, sum -= y * this
-    void addProductTo(mpz_ptr sum, mpz_srcptr y) const {
-        if (!isWord())
-            mpz_addmul(sum, y, big());
-        else if (word() >= 0)
-            mpz_addmul_ui(sum, y, static_cast<unsigned long>(word()));
-        else
-            mpz_submul_ui(sum, y, static_cast<unsigned long>(-word()));
-    }
-    void subProductFrom(mpz_ptr sum, mpz_srcptr y) const {
-        if (!isWord())
-            mpz_submul(sum, y, big());
-        else if (word() >= 0)
-            mpz_submul_ui(sum, y, static_cast<unsigned long>(word()));
-        else
-            mpz_addmul_ui(sum, y, static_cast<unsigned long>(-word()));
-    }
+    void addProductTo(mpz_ptr sum, mpz_srcptr y) const { accumulate(sum, y, true); }
+    void subProductFrom(mpz_ptr sum, mpz_srcptr y) const { accumulate(sum, y, false); }
     void toMpz(mpz_ptr out) const {
         if (isWord())
             mpz_set_si(out, static_cast<long>(word()));
@@ -84,6 +69,16 @@ class Integer {
     }
 
   private:
+    // sum += y * this when add, sum -= y * this otherwise.
+    void accumulate(mpz_ptr sum, mpz_srcptr y, bool add) const {
+        if (!isWord()) {
+            (add ? mpz_addmul : mpz_submul)(sum, y, big());
+            return;
+        }
+        const std::int64_t w = word();
+        const unsigned long magnitude = static_cast<unsigned long>(w < 0 ? -w : w);
+        (add == (w >= 0) ? mpz_addmul_ui : mpz_submul_ui)(sum, y, magnitude);
+    }
     static std::intptr_t tag(std::int64_t w) { return static_cast<std::intptr_t>(w * 2 + 1); }
     static mpz_ptr copy(mpz_srcptr x) {
         mpz_ptr z = new __mpz_struct;

@@ -4,19 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "numbers/word_modular.h"
+
 std::uint32_t inverseMod(std::uint32_t x, std::uint32_t p) {
-    // Extended Euclid on (p, x), keeping only the coefficient of x.
-    std::int64_t r0 = p, r1 = x, t0 = 0, t1 = 1;
-    while (r1 != 0) {
-        std::int64_t q = r0 / r1;
-        std::int64_t r2 = r0 - q * r1;
-        r0 = r1;
-        r1 = r2;
-        std::int64_t t2 = t0 - q * t1;
-        t0 = t1;
-        t1 = t2;
-    }
-    return static_cast<std::uint32_t>(t0 < 0 ? t0 + p : t0);
+    return static_cast<std::uint32_t>(wordInverseMod(x, p));
 }
 
 std::uint32_t residueOf(mpz_srcptr z, std::uint32_t p) {
@@ -97,50 +88,6 @@ void scaleMod(std::uint32_t* row, std::uint32_t n, std::uint32_t y, std::uint32_
     code(row, n, y, yShoup, p);
 }
 
-namespace {
-
-std::uint32_t powMod(std::uint32_t b, std::uint32_t e, std::uint32_t p) {
-    std::uint32_t result = 1 % p;
-    while (e != 0) {
-        if (e & 1)
-            result = mulMod(result, b, p);
-        b = mulMod(b, b, p);
-        e >>= 1;
-    }
-    return result;
-}
-
-// Miller-Rabin with the bases 2, 7 and 61, which decide every n below 4 759 123 141.
-bool isPrime(std::uint32_t n) {
-    if (n < 2)
-        return false;
-    for (std::uint32_t small : {2u, 3u, 5u, 7u, 11u, 13u, 61u})
-        if (n % small == 0)
-            return n == small;
-    std::uint32_t d = n - 1;
-    unsigned s = 0;
-    while ((d & 1) == 0) {
-        d >>= 1;
-        ++s;
-    }
-    for (std::uint32_t a : {2u, 7u, 61u}) {
-        std::uint32_t x = powMod(a, d, n);
-        if (x == 1 || x == n - 1)
-            continue;
-        bool composite = true;
-        for (unsigned i = 1; i < s && composite; ++i) {
-            x = mulMod(x, x, n);
-            if (x == n - 1)
-                composite = false;
-        }
-        if (composite)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 std::vector<std::uint32_t> choosePrimes(const mpz_class& bound, std::uint32_t limit,
                                         const std::vector<mpz_class>& avoid) {
     mpz_class target = 2 * bound + 1;
@@ -153,7 +100,7 @@ std::vector<std::uint32_t> choosePrimes(const mpz_class& bound, std::uint32_t li
                          mpz_sizeinbase(bound.get_mpz_t(), 2));
             std::abort();
         }
-        if (!isPrime(n))
+        if (!wordIsPrime(n))
             continue;
         bool divides = false;
         for (const mpz_class& z : avoid)

@@ -1,5 +1,7 @@
 #include "numbers/word_modular.h"
 
+#include <span>
+
 namespace {
 
 // b^e mod n.
@@ -13,21 +15,29 @@ mp_limb_t powerMod(mp_limb_t b, mp_limb_t e, mp_limb_t n, mp_limb_t ninv) {
     return r;
 }
 
-// Miller and Rabin's test to the first twelve prime bases, which no composite below 3.3e24
+} // namespace
+
+// Miller and Rabin's test: to the bases 2, 7 and 61 below 4 759 123 141, which no composite
+// there passes, and to the first twelve prime bases above, which no composite below 3.3e24
 // passes.
-bool isPrime(mp_limb_t n) {
+bool wordIsPrime(mp_limb_t n) {
+    static constexpr mp_limb_t small[] = {2, 7, 61};
     static constexpr mp_limb_t bases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
     if (n < 2)
         return false;
     for (const mp_limb_t b : bases)
         if (n % b == 0)
             return n == b;
+    if (n % 61 == 0)
+        return n == 61;
     mp_limb_t odd = n - 1;
     int twos = 0;
     for (; (odd & 1) == 0; odd >>= 1)
         ++twos;
     const mp_limb_t ninv = wordPreinverse(n);
-    for (const mp_limb_t b : bases) {
+    const bool below = n < 4759123141u;
+    for (const mp_limb_t b :
+         below ? std::span<const mp_limb_t>(small) : std::span<const mp_limb_t>(bases)) {
         mp_limb_t x = powerMod(b, odd, n, ninv);
         if (x == 1 || x == n - 1)
             continue;
@@ -41,8 +51,6 @@ bool isPrime(mp_limb_t n) {
     }
     return true;
 }
-
-} // namespace
 
 // Euclid's algorithm on (p, x), keeping the cofactor of x: r_i = t_i x mod p, |t_i| <= p.
 mp_limb_t wordInverseMod(mp_limb_t x, mp_limb_t p) {
@@ -64,6 +72,6 @@ mp_limb_t wordInverseMod(mp_limb_t x, mp_limb_t p) {
 mp_limb_t wordNextPrime(mp_limb_t n) {
     do
         ++n;
-    while (!isPrime(n));
+    while (!wordIsPrime(n));
     return n;
 }

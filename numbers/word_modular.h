@@ -85,11 +85,9 @@ inline mp_limb_t wordMulShoup(mp_limb_t w, mp_limb_t t, mp_limb_t wShoup, mp_lim
     return r >= p ? r - p : r;
 }
 
-// x^-1 mod p for 0 < x < p, p prime below 2^62.
+// x^-1 mod p for 0 < x < p, p prime below 2^62 (any width: the residue tableau's primes too).
 mp_limb_t wordInverseMod(mp_limb_t x, mp_limb_t p);
 
-// The least prime above n, for n below 2^62.
+// Whether n is prime, and the least prime above n, for n below 2^62.
+bool wordIsPrime(mp_limb_t n);
 mp_limb_t wordNextPrime(mp_limb_t n);
-
-// z mod p in [0, p).
-inline mp_limb_t wordResidueOf(mpz_srcptr z, mp_limb_t p) { return mpz_fdiv_ui(z, p); }

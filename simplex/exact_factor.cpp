@@ -13,7 +13,6 @@
 namespace {
 
 __extension__ typedef __int128 Wide;
-__extension__ typedef unsigned __int128 UWide;
 
 // The primes of the factorizations: the first prime above 2^60, then the next ones.
 mp_limb_t primeAfter(mp_limb_t p) { return wordNextPrime(p); }
@@ -48,11 +47,11 @@ double log2Norm(const Integer* v, std::size_t count) {
 // products and a residue stay below 2^127).
 mp_limb_t dotModulo(const mp_limb_t* a, const mp_limb_t* x, slong count, mp_limb_t p,
                     mp_limb_t pinv) {
-    UWide acc = 0;
+    WordPair acc = 0;
     for (slong i = 0; i < count;) {
         const slong end = std::min(count, i + 32);
         for (; i < end; ++i)
-            acc += static_cast<UWide>(a[i]) * x[i];
+            acc += static_cast<WordPair>(a[i]) * x[i];
         acc = wordReduce(acc, p, pinv);
     }
     return static_cast<mp_limb_t>(acc);
@@ -61,12 +60,12 @@ mp_limb_t dotModulo(const mp_limb_t* a, const mp_limb_t* x, slong count, mp_limb
 // a . x and a . y modulo p in one pass over a.
 void dotModulo2(const mp_limb_t* a, const mp_limb_t* x, const mp_limb_t* y, slong count,
                 mp_limb_t p, mp_limb_t pinv, mp_limb_t& dx, mp_limb_t& dy) {
-    UWide sx = 0, sy = 0;
+    WordPair sx = 0, sy = 0;
     for (slong i = 0; i < count;) {
         const slong end = std::min(count, i + 32);
         for (; i < end; ++i) {
-            sx += static_cast<UWide>(a[i]) * x[i];
-            sy += static_cast<UWide>(a[i]) * y[i];
+            sx += static_cast<WordPair>(a[i]) * x[i];
+            sy += static_cast<WordPair>(a[i]) * y[i];
         }
         sx = wordReduce(sx, p, pinv);
         sy = wordReduce(sy, p, pinv);
@@ -100,7 +99,7 @@ Wide toWide(const mpz_class& x) {
 
 void fromWide(mpz_class& out, Wide w) {
     const bool negative = w < 0;
-    UWide a = negative ? static_cast<UWide>(-w) : static_cast<UWide>(w);
+    WordPair a = negative ? static_cast<WordPair>(-w) : static_cast<WordPair>(w);
     mpz_set_ui(out.get_mpz_t(), static_cast<unsigned long>(a >> 64));
     mpz_mul_2exp(out.get_mpz_t(), out.get_mpz_t(), 64);
     mpz_add_ui(out.get_mpz_t(), out.get_mpz_t(), static_cast<unsigned long>(a));
@@ -266,14 +265,14 @@ void buildIntegerCsr(const SparseIntegerRows& rows, IntegerCsr& byRow, IntegerCs
     for (IntegerCsr* m : {&byRow, &byColumn}) {
         for (std::uint32_t i = 0; i < k; ++i) {
             // |sum_j F_ij x_j| < sum * 2^61 must stay below 2^125.
-            UWide sum = 0;
+            WordPair sum = 0;
             for (std::uint32_t at = m->start[i]; at < m->start[i + 1] && m->fits; ++at) {
                 const Integer& v = m->value[at];
                 if (!v.isWord()) {
                     m->fits = false;
                     break;
                 }
-                sum += static_cast<UWide>(v.word() < 0 ? -v.word() : v.word());
+                sum += static_cast<WordPair>(v.word() < 0 ? -v.word() : v.word());
                 if (sum >> 62)
                     m->fits = false;
             }
@@ -320,13 +319,13 @@ std::uint32_t ExactFactor::factorModulo(mp_limb_t p) {
     if (sparse_)
         return k;
     const FlintLibrary& flint = flintLibrary();
-    if (denseMade_) {
-        flint.matClear(lu_);
-        flint.matClear(luT_);
+    if (!denseMade_) {
+        flint.matInit(lu_, 0, 0, p);
+        flint.matInit(luT_, 0, 0, p);
+        denseMade_ = true;
     }
+    flint.matClear(lu_);
     flint.matInit(lu_, k, k, p);
-    flint.matInit(luT_, 0, 0, p);
-    denseMade_ = true;
     for (std::uint32_t i = 0; i < k; ++i)
         for (std::uint32_t at = byRow_.start[i]; at < byRow_.start[i + 1]; ++at)
             nmod_mat_entry(lu_, i, byRow_.column[at]) = byRow_.value[at].residue(p);
