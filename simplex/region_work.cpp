@@ -30,8 +30,6 @@ void settleTeamBeforeRegion() {
 bool worthRegion(std::uint64_t work) {
     if (work < leastRegionWork())
         return false;
-    if (pendingSettle == nullptr || omp_in_parallel())
-        return true;
     settleTeamBeforeRegion();
     return work >= leastRegionWork();
 }
